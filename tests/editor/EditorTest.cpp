@@ -1,0 +1,196 @@
+// The editor on the headless presenter: built by the machine, driven with mouse
+// messages, read back as pixels.
+#include "editor/KestrelGUI.h"
+#include "platform/Testing.h"
+#include "reverb/KestrelInfo.h"
+#include "support/FakeHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+SKestrelGraphics Graphics{};
+
+struct SEditor : ::testing::Test {
+    static void SetUpTestSuite() {
+        LoadKestrelGraphics(&Graphics);
+        SetKestrelEditorFactory(CKestrelGUI::Create);
+    }
+    static void TearDownTestSuite() { FreeKestrelGraphics(&Graphics); }
+
+    SEditor() : Host(KestrelTesting::CreateHostWindow(430, 200)), Machine(&Fake, &Graphics) {
+        Machine.HostCookie = &Machine;
+        Window = Machine.CreateGUI(Host);
+    }
+    ~SEditor() override {
+        Machine.OnHideGUI();
+        DestroyWindow(Host);
+    }
+    CKestrelGUI* Gui() {
+        auto* control = reinterpret_cast<CControl*>(GetWindowLongPtrA(Window, GWLP_USERDATA));
+        return static_cast<CKestrelGUI*>(static_cast<CLiteContainer*>(control));
+    }
+    KestrelTesting::SPicture Shown() { return KestrelTesting::ReadWindow(Window); }
+    std::string Lcd() {
+        const char* text = Gui()->GetLCD()->GetText();
+        return text ? text : "";
+    }
+    void Mouse(unsigned message, int x, int y) { KestrelTesting::Mouse(Host, message, x, y); }
+
+    CFakeHost Fake;
+    HWND Host;
+    CKestrel Machine;
+    HWND Window;
+};
+
+// The background with a picture composited onto it, as the container draws it.
+uint32_t Expected(const CFrameBuffer& over, int sx, int sy, int dx, int dy, int w, int h, int x,
+                  int y) {
+    CFrameBuffer scene(430, 200, false);
+    Graphics.Background->Draw(&scene, 0, 0, 0, 0, 430, 200);
+    const_cast<CFrameBuffer&>(over).Draw(&scene, dx, dy, sx, sy, w, h);
+    const unsigned char* p = scene.GetData() + (y * 430 + x) * 3;
+    return RGB(p[0], p[1], p[2]);
+}
+
+} // namespace
+
+TEST_F(SEditor, LayoutOfEveryControl) {
+    ASSERT_NE(Window, nullptr);
+    EXPECT_TRUE(IsWindowVisible(Window));
+    const auto picture = Shown();
+    EXPECT_EQ(picture.Width, 430);
+    EXPECT_EQ(picture.Height, 200);
+    CKestrelGUI* gui = Gui();
+    const int knobX[4] = {180, 264, 332, 392};
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(gui->GetKnob(i)->X, knobX[i]);
+        EXPECT_EQ(gui->GetKnob(i)->Y, 158);
+        EXPECT_EQ(gui->GetKnob(i)->Width, 32);
+        EXPECT_EQ(gui->GetKnob(i)->Height, 38);
+        EXPECT_EQ(gui->GetKnob(i)->GetFrameCount(), 61);
+    }
+    struct {
+        CLiteControl* Control;
+        int X, Y, W, H;
+    } rows[] = {{gui->GetSlider(0), 32, 56, 81, 11},   {gui->GetSlider(1), 16, 72, 11, 81},
+                {gui->GetSlider(2), 32, 160, 81, 11},  {gui->GetLCD(), 274, 50, 140, 12},
+                {gui->GetRoomView(), 36, 76, 72, 72},  {gui->GetEarlyView(), 132, 76, 88, 72},
+                {gui->GetLateView(), 244, 76, 168, 72}};
+    for (const auto& r : rows) {
+        EXPECT_EQ(r.Control->X, r.X);
+        EXPECT_EQ(r.Control->Y, r.Y);
+        EXPECT_EQ(r.Control->Width, r.W);
+        EXPECT_EQ(r.Control->Height, r.H);
+    }
+    short top, left, right, bottom;
+    EXPECT_TRUE(Machine.GetGUIRect(&top, &left, &right, &bottom));
+    EXPECT_EQ(right, 430);
+    EXPECT_EQ(bottom, 200);
+}
+
+TEST_F(SEditor, PropertiesMoveTheirControls) {
+    Machine.SetProperty(KestrelFeedback, 0.5);
+    Machine.SetProperty(KestrelRoomHeight, 0.25);
+    Machine.OnIdle(); // the machine pushes values to its editor under its lock
+    EXPECT_EQ(Gui()->GetKnob(1)->GetFrame(), 30);
+    const auto picture = Shown();
+    for (int y = 158; y < 196; y += 5)
+        for (int x = 264; x < 296; x += 3)
+            ASSERT_EQ(picture.At(x, y),
+                      Expected(*Graphics.KnobStrip, 0, 30 * 38, 264, 158, 32, 38, x, y))
+                << x << "," << y;
+    EXPECT_EQ(Gui()->GetSlider(1)->ThumbY(), 120);
+    Machine.SetProperty(3, 0.9); // a position: no control of its own
+    Machine.OnIdle();
+    EXPECT_EQ(Gui()->GetKnob(1)->GetFrame(), 30);
+}
+
+TEST_F(SEditor, ViewTimeSliderShowsTimeAndRendersTheRoom) {
+    Mouse(WM_LBUTTONDOWN, 34, 165);
+    Mouse(WM_MOUSEMOVE, 34 + 21, 165);
+    Mouse(WM_LBUTTONUP, 34 + 21, 165);
+    EXPECT_DOUBLE_EQ(Gui()->GetSlider(2)->GetValue(), 21.0 / 63);
+    Mouse(WM_LBUTTONDOWN, 34 + 21, 165);
+    EXPECT_EQ(Lcd(), "VIEW TIME 25.00MS");
+    Mouse(WM_MOUSEMOVE, 34 + 21 + 100, 165);
+    EXPECT_EQ(Lcd(), "VIEW TIME 75MS");
+    EXPECT_EQ(Gui()->GetRoomView()->GetTime(), 1.0);
+    Mouse(WM_LBUTTONUP, 34 + 21 + 100, 165);
+    // The room at 75 ms: the same picture a fresh view of the same room draws then.
+    CFrameBuffer* picture = Gui()->GetRoomView()->GetPicture();
+    std::vector<unsigned char> shown(picture->GetData(), picture->GetData() + 72 * 72 * 4);
+    Machine.Lock();
+    Gui()->GetRoomView()->SetTime(0.0);
+    const bool changed = std::memcmp(shown.data(), picture->GetData(), shown.size()) != 0;
+    Gui()->GetRoomView()->SetTime(1.0);
+    const bool same = std::memcmp(shown.data(), picture->GetData(), shown.size()) == 0;
+    Machine.Release();
+    EXPECT_TRUE(changed) << "0 ms and 75 ms differ";
+    EXPECT_TRUE(same);
+}
+
+TEST_F(SEditor, DraggingANodeAutomatesThePosition) {
+    CRoomView* room = Gui()->GetRoomView();
+    int px, py;
+    room->NodePos(room->NodePosPtr(0), &px, &py);
+    const int x = 36 + px + 6, y = 76 + py + 4; // the middle of the left source's tile
+    Mouse(WM_MOUSEMOVE, x, y);
+    EXPECT_EQ(room->GetHoverNode(), 0);
+    EXPECT_EQ(KestrelTesting::CurrentCursor(), "sizeall");
+    Mouse(WM_LBUTTONDOWN, x, y);
+    Fake.Automations.clear();
+    Mouse(WM_MOUSEMOVE, x + 7, y); // sideways only: still a move
+    ASSERT_GE(Fake.Automations.size(), 1u);
+    EXPECT_EQ(Fake.Automations[0].Index, 0);
+    // y stays where it was; the inverse mapping may land an ulp away from the stored value.
+    if (Fake.Automations.size() > 1) {
+        EXPECT_EQ(Fake.Automations[1].Index, 1);
+        EXPECT_NEAR(Fake.Automations[1].Value, 0.2, 1e-9);
+    }
+    const double expectedX = (7.0 / 70 * 10 + 2.6 - 0.0) / 10;
+    EXPECT_NEAR(Fake.Automations[0].Value, (expectedX - double(0.1f)) / double(0.8f), 1e-6);
+    EXPECT_EQ(Lcd().rfind("SRC L ", 0), 0u) << Lcd();
+    EXPECT_NE(Lcd().find("M,"), std::string::npos) << Lcd();
+    Mouse(WM_MOUSEMOVE, x - 500, y); // beyond the wall: pinned at 0 m
+    EXPECT_EQ(Fake.Automations.back().Value, 0.0);
+    Mouse(WM_LBUTTONUP, x - 500, y);
+    Mouse(WM_MOUSEMOVE, 5, 5);
+    EXPECT_EQ(KestrelTesting::CurrentCursor(), "arrow");
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(SEditor, ShowingSaysHelloAndHidingTearsDown) {
+    Machine.OnShowGUI();
+    EXPECT_EQ(Lcd(), "HELLO");
+    const int windows = KestrelTesting::WindowCount();
+    EXPECT_NE(Machine.CreateGUI(Host), nullptr);
+    EXPECT_EQ(KestrelTesting::WindowCount(), windows) << "a second CreateGUI leaves one editor";
+    Machine.OnHideGUI();
+    EXPECT_FALSE(Machine.HasEditor());
+    EXPECT_EQ(KestrelTesting::WindowCount(), windows - 1);
+    EXPECT_EQ(KestrelTesting::TimerCount(), 0) << "a closed editor costs nothing";
+    Machine.SetProperty(KestrelGain, 0.1);
+    Machine.Work(); // notifications find no editor
+    Window = Machine.CreateGUI(Host);
+    EXPECT_TRUE(Machine.HasEditor());
+}
+
+TEST(KestrelInfo, MachinesShareOneDecodedArtwork) {
+    CFakeHost host;
+    CKestrelInfo info(&host);
+    EXPECT_STREQ(info.Name, "BM Kestrel");
+    EXPECT_STREQ(info.LongName, "Orbis::BM Kestrel");
+    EXPECT_FALSE(info.IsLoaded());
+    std::unique_ptr<CMachine> a(info.CreateMachine());
+    CFrameBuffer* background = info.GetGraphics()->Background;
+    std::unique_ptr<CMachine> b(info.CreateMachine());
+    EXPECT_EQ(info.GetGraphics()->Background, background);
+    short t, l, r, bottom;
+    EXPECT_TRUE(b->GetGUIRect(&t, &l, &r, &bottom));
+    EXPECT_EQ(r, 430);
+}
