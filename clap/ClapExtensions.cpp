@@ -108,8 +108,9 @@ void CLAP_ABI CClapPlugin::Flush(const clap_plugin_t* plugin, const clap_input_e
         CClapPlugin* self = Of(plugin);
         if (!self->Machine) return;
         self->Gather(in, 0);
-        for (const SParameterPoint& p : self->Points)
-            KestrelApplyPoint(*self->Machine, p.Index, p.Value);
+        for (int k = 0; k < self->Points.Size(); k++)
+            KestrelApplyPoint(*self->Machine, self->Points.Data()[k].Index,
+                              self->Points.Data()[k].Value);
         self->SendEdits(out);
     } catch (...) {
     }

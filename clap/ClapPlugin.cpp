@@ -33,7 +33,7 @@ bool CLAP_ABI CClapPlugin::Init(const clap_plugin_t* plugin) {
             static_cast<const clap_host_posix_fd_support_t*>(extension(CLAP_EXT_POSIX_FD_SUPPORT));
         self->Machine = std::make_unique<CKestrel>(&self->Host, nullptr);
         self->Machine->ResizeAudioPorts(self->Host.Block);
-        self->Points.reserve(4096);
+        self->Points.Reserve(4096);
         return true;
     } catch (...) {
         return false;
@@ -59,6 +59,7 @@ bool CLAP_ABI CClapPlugin::Activate(const clap_plugin_t* plugin, double rate, ui
         self->Machine->SetSampleRate(self->Host.Rate);
         self->Machine->SetBlockSamples(self->Host.Block);
         self->Machine->ResizeAudioPorts(self->Host.Block);
+        self->Machine->Clear();
         return true;
     } catch (...) {
         return false;
@@ -77,7 +78,7 @@ int32_t CLAP_ABI CClapPlugin::Process(const clap_plugin_t* plugin, const clap_pr
 }
 
 void CClapPlugin::Gather(const clap_input_events_t* in, uint32_t frames) {
-    Points.clear();
+    Points.Clear();
     const uint32_t count = in && in->size ? in->size(in) : 0;
     for (uint32_t k = 0; k < count; k++) {
         const clap_event_header_t* e = in->get(in, k);
@@ -87,14 +88,10 @@ void CClapPlugin::Gather(const clap_input_events_t* in, uint32_t frames) {
         const auto* v = reinterpret_cast<const clap_event_param_value_t*>(e);
         if (v->param_id >= static_cast<clap_id>(KestrelPropertyCount)) continue;
         const int offset = frames > 0 ? static_cast<int>(std::min(e->time, frames - 1)) : 0;
-        const SParameterPoint point{offset, static_cast<int>(v->param_id), v->value};
-        if (Points.size() < Points.capacity())
-            Points.push_back(point);
-        else
-            Points.back() = point; // full: the latest word still counts
+        Points.Add(offset, static_cast<int>(v->param_id), v->value);
     }
     // Hosts send them in time order; a host that does not still gets them in order.
-    KestrelSortPoints(Points.data(), static_cast<int>(Points.size()));
+    Points.Finish();
 }
 
 void CClapPlugin::Run(const clap_process_t* process) {
@@ -105,15 +102,13 @@ void CClapPlugin::Run(const clap_process_t* process) {
                        process->audio_outputs_count > 0 && process->audio_inputs &&
                        process->audio_outputs;
     if (!audio) {
-        KestrelSplitBlock(Points.data(), static_cast<int>(Points.size()), 0, apply,
-                          [](int, int) {});
+        KestrelSplitBlock(Points.Data(), Points.Size(), 0, apply, [](int, int) {});
     } else {
         const clap_audio_buffer_t& in = process->audio_inputs[0];
         clap_audio_buffer_t& out = process->audio_outputs[0];
         const bool doubles = out.data64 != nullptr && in.data64 != nullptr;
         KestrelSplitBlock(
-            Points.data(), static_cast<int>(Points.size()), static_cast<int>(frames), apply,
-            [&](int start, int n) {
+            Points.Data(), Points.Size(), static_cast<int>(frames), apply, [&](int start, int n) {
                 const int ins = static_cast<int>(in.channel_count);
                 const int outs = static_cast<int>(out.channel_count);
                 if (doubles)

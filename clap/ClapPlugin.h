@@ -39,7 +39,10 @@ private:
     static void CLAP_ABI Deactivate(const clap_plugin_t*) {}
     static bool CLAP_ABI StartProcessing(const clap_plugin_t*) { return true; }
     static void CLAP_ABI StopProcessing(const clap_plugin_t*) {}
-    static void CLAP_ABI Reset(const clap_plugin_t*) {}
+    // audio thread, active; never waits: the next block starts from silence
+    static void CLAP_ABI Reset(const clap_plugin_t* plugin) {
+        if (Of(plugin)->Machine) Of(plugin)->Machine->Clear();
+    }
     static int32_t CLAP_ABI Process(const clap_plugin_t* plugin, const clap_process_t* process);
     static const void* CLAP_ABI GetExtension(const clap_plugin_t* plugin, const char* id);
     static void CLAP_ABI OnMainThread(const clap_plugin_t*) {}
@@ -89,7 +92,7 @@ private:
     const clap_host_posix_fd_support_t* HostFds = nullptr;
     CFixedHost Host{48000, 1024}; // the machine's: the activation's rate and largest block
     std::unique_ptr<CKestrel> Machine;
-    std::vector<SParameterPoint> Points; // reserved at init: process never grows it
+    CPointList Points; // reserved at init: process never grows it
 
     // The gesture queue: Head is written by the main thread, Tail by the audio thread.
     struct SEdit {

@@ -51,7 +51,10 @@ void ConnectPort(LV2_Handle handle, uint32_t port, void* data) {
         self->Controls[port - KestrelAudioPorts] = static_cast<const float*>(data);
 }
 
-void Activate(LV2_Handle) {}
+// Activation starts from silence, as the LV2 facts ask of a plug-in's state.
+void Activate(LV2_Handle handle) {
+    static_cast<SInstance*>(handle)->Machine.Clear();
+}
 
 // Audio thread: allocates nothing, takes only the machine's lock (in Work).
 void Run(LV2_Handle handle, uint32_t frames) {

@@ -32,6 +32,9 @@ public:
     // UI thread: show the open editor with every pixel as a scale × scale block; the
     // editor's size (GetGUIRect) stays in its own pixels. Machines without one ignore it.
     virtual void SetGUIScale(int) {}
+    // any thread, never waits: the next Work starts from silence (a host's reset or
+    // re-activation). A machine without memory of past input has nothing to clear.
+    virtual void Clear() {}
     // any thread
     virtual double GetProperty(int index);
     // any thread: stores only; expensive work waits for the next block.

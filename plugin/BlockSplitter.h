@@ -9,6 +9,8 @@
 #include "reverb/Kestrel.h"
 
 #include <algorithm>
+#include <iterator>
+#include <vector>
 
 constexpr int KestrelMergeFrames = 32;
 
@@ -30,6 +32,46 @@ inline void KestrelSortPoints(SParameterPoint* points, int count) {
         points[j] = p;
     }
 }
+
+// A process call's points, gathered from the host's events into storage reserved once.
+// When a host sends more than it holds, the latest point of each parameter (by offset,
+// then by arrival) is still kept: a parameter ends the block at the value the host's
+// automation lane shows, whichever format carried it.
+class CPointList {
+public:
+    // setup (not the audio thread): allocates
+    void Reserve(int capacity) {
+        Capacity = static_cast<size_t>(std::max(capacity, 1));
+        Points.reserve(Capacity + KestrelPropertyCount);
+    }
+    // audio thread, from here on: allocates nothing
+    void Clear() {
+        Points.clear();
+        std::fill(std::begin(Spilled), std::end(Spilled), false);
+    }
+    // offset: already within the block
+    void Add(int offset, int index, double value) {
+        if (index < 0 || index >= KestrelPropertyCount) return;
+        if (Points.size() < Capacity) return Points.push_back({offset, index, value});
+        SParameterPoint& latest = Latest[index];
+        if (!Spilled[index] || offset >= latest.Offset) latest = {offset, index, value};
+        Spilled[index] = true;
+    }
+    // Sorted by offset, the spilled latest points after those kept at their offset.
+    void Finish() {
+        for (int i = 0; i < KestrelPropertyCount; i++)
+            if (Spilled[i]) Points.push_back(Latest[i]);
+        KestrelSortPoints(Points.data(), Size());
+    }
+    const SParameterPoint* Data() const { return Points.data(); }
+    int Size() const { return static_cast<int>(Points.size()); }
+
+private:
+    std::vector<SParameterPoint> Points;
+    size_t Capacity = 0;
+    SParameterPoint Latest[KestrelPropertyCount] = {};
+    bool Spilled[KestrelPropertyCount] = {};
+};
 
 // points: sorted by offset (stable: a later point of one parameter wins). For each piece
 // [start, start + length), apply(index, value) is called for the points applied at its

@@ -78,6 +78,11 @@ void COrbisAdapter::setBlockSize(VstInt32 frames) {
     LastBlockFrames = frames;
 }
 
+void COrbisAdapter::resume() {
+    AudioEffectX::resume();
+    Machine->Clear();
+}
+
 template <typename Sample>
 void COrbisAdapter::Process(Sample** inputs, Sample** outputs, VstInt32 frames) {
     if (frames < 0) frames = 0;

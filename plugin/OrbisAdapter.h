@@ -18,6 +18,8 @@ public:
     // the rate takes the machine's lock.
     void setSampleRate(float rate) override;
     void setBlockSize(VstInt32 frames) override;
+    // any thread (effMainsChanged on), never waits: processing resumes from silence
+    void resume() override;
     // audio thread; the machine's lock for the block
     void processReplacing(float** inputs, float** outputs, VstInt32 frames) override;
     void processDoubleReplacing(double** inputs, double** outputs, VstInt32 frames) override;

@@ -413,6 +413,11 @@ void CKestrel::Work() {
         return;
     }
     CDenormalGuard denormals;
+    if (PendingClear.exchange(false, std::memory_order_relaxed)) {
+        LeftFIR->Clear();
+        RightFIR->Clear();
+        Network->Restart(Network->FeedbackTarget, Network->GainTarget, Network->Cutoff);
+    }
     Update();
     const double* inL = in->Left;
     const double* inR = in->Right;

@@ -142,6 +142,10 @@ public:
     // (the early part, the network's read-back, then the passes through its lines that
     // the loop gain takes).
     double TailSamples() const;
+    // any thread; no lock, never waits: the next Work starts from silence (empty lines,
+    // no crossfade, the network settled at its settings), as a host's reset or
+    // re-activation expects: nothing of the old room rings behind new audio.
+    void Clear() override { PendingClear.store(true, std::memory_order_relaxed); }
     static double PropertyToGain(double v);     // linear factor, 0.0001 … 100
     static double PropertyToFeedback(double v); // 0 … 0.999
 
@@ -230,6 +234,7 @@ private:
     CFDN* Network;
     SKestrelGraphics* Graphics;
     std::atomic<bool> DirtyEditor, DirtyRoom, DirtyWalls, DirtyNetwork;
+    std::atomic<bool> PendingClear{false};
     // Which nodes moved: bit 0 the left, bit 1 the right one (sources and listeners).
     std::atomic<unsigned> DirtySources, DirtyListeners;
     std::atomic<unsigned> EditorStale;       // KestrelStale… bits the editor has not taken yet

@@ -88,6 +88,17 @@ int CStereoFIR::Back(int offset) const {
     return slot == 0 ? Length_ : Length_ - slot;
 }
 
+void CStereoFIR::Clear() {
+    std::fill(History.begin(), History.end(), 0.0);
+    std::fill(LeftLine.begin(), LeftLine.end(), 0.0);
+    std::fill(RightLine.begin(), RightLine.end(), 0.0);
+    Cursor = Length_;
+    WritePosition = 0;
+    CrossfadeRemaining = 0;
+    PreviousLeft.Clear();
+    PreviousRight.Clear();
+}
+
 void CStereoFIR::MakeRoom(int n) {
     if (Cursor + n <= static_cast<int>(History.size())) return;
     // Keep the last Length_ samples: all that any tap or delayed read can reach.

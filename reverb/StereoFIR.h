@@ -38,6 +38,9 @@ public:
     double ImpulseResponse(int k) const;
     // Normalising gain = 1 / |sum of the dense left response every `step` taps|.
     void Ping(int step);
+    // Empty delay lines and no crossfade, the taps kept: what a transport relocation
+    // wants. Allocates nothing.
+    void Clear();
 
     // Room for this many taps a side in every list (current and crossfade), so that
     // installing responses up to that size never allocates. No lock.

@@ -52,7 +52,7 @@ tresult PLUGIN_API CProcessor::initialize(FUnknown*) {
         if (Machine) return kResultFalse;
         Machine = std::make_unique<CKestrel>(&Host, nullptr);
         Machine->ResizeAudioPorts(Host.Block);
-        Points.reserve(MostPoints);
+        Points.Reserve(static_cast<int>(MostPoints));
         return kResultOk;
     } catch (...) {
         Machine.reset();
@@ -92,8 +92,10 @@ tresult PLUGIN_API CProcessor::activateBus(MediaType type, BusDirection dir, int
                                                                              : kInvalidArgument;
 }
 
-tresult PLUGIN_API CProcessor::setActive(TBool) {
-    return Machine ? kResultOk : kNotInitialized;
+tresult PLUGIN_API CProcessor::setActive(TBool state) {
+    if (!Machine) return kNotInitialized;
+    if (state) Machine->Clear(); // re-activation starts from silence
+    return kResultOk;
 }
 
 tresult PLUGIN_API CProcessor::setState(IBStream* state) {
@@ -159,7 +161,7 @@ uint32 PLUGIN_API CProcessor::getTailSamples() {
 }
 
 void CProcessor::GatherPoints(IParameterChanges* changes, int frames) {
-    Points.clear();
+    Points.Clear();
     const int32 queues = changes ? changes->getParameterCount() : 0;
     for (int32 q = 0; q < queues; q++) {
         IParamValueQueue* queue = changes->getParameterData(q);
@@ -171,15 +173,11 @@ void CProcessor::GatherPoints(IParameterChanges* changes, int frames) {
             int32 offset = 0;
             ParamValue value = 0;
             if (queue->getPoint(p, offset, value) != kResultOk) continue;
-            offset = std::min(std::max(offset, 0), std::max(frames - 1, 0));
-            const SParameterPoint point{offset, static_cast<int>(id), value};
-            if (Points.size() < Points.capacity())
-                Points.push_back(point);
-            else if (p == count - 1) // full: a queue still gets its last word
-                Points.back() = point;
+            Points.Add(std::min(std::max(offset, 0), std::max(frames - 1, 0)), static_cast<int>(id),
+                       value);
         }
     }
-    KestrelSortPoints(Points.data(), static_cast<int>(Points.size()));
+    Points.Finish();
 }
 
 tresult PLUGIN_API CProcessor::process(ProcessData& data) {
@@ -191,22 +189,20 @@ tresult PLUGIN_API CProcessor::process(ProcessData& data) {
         const bool audio =
             frames > 0 && data.numInputs > 0 && data.numOutputs > 0 && data.inputs && data.outputs;
         if (!audio) { // a flush: the changes alone
-            KestrelSplitBlock(Points.data(), static_cast<int>(Points.size()), 0, apply,
-                              [](int, int) {});
+            KestrelSplitBlock(Points.Data(), Points.Size(), 0, apply, [](int, int) {});
             return kResultOk;
         }
         AudioBusBuffers& in = data.inputs[0];
         AudioBusBuffers& out = data.outputs[0];
         const bool doubles = data.symbolicSampleSize == kSample64;
-        KestrelSplitBlock(Points.data(), static_cast<int>(Points.size()), frames, apply,
-                          [&](int start, int n) {
-                              if (doubles)
-                                  KestrelRunPiece(*Machine, in.channelBuffers64, in.numChannels,
-                                                  out.channelBuffers64, out.numChannels, start, n);
-                              else
-                                  KestrelRunPiece(*Machine, in.channelBuffers32, in.numChannels,
-                                                  out.channelBuffers32, out.numChannels, start, n);
-                          });
+        KestrelSplitBlock(Points.Data(), Points.Size(), frames, apply, [&](int start, int n) {
+            if (doubles)
+                KestrelRunPiece(*Machine, in.channelBuffers64, in.numChannels, out.channelBuffers64,
+                                out.numChannels, start, n);
+            else
+                KestrelRunPiece(*Machine, in.channelBuffers32, in.numChannels, out.channelBuffers32,
+                                out.numChannels, start, n);
+        });
         out.silenceFlags = 0;
         for (int c = 0; c < out.numChannels && c < 64; c++) {
             const bool zeros = doubles ? out.channelBuffers64 && out.channelBuffers64[c] &&

@@ -64,7 +64,7 @@ private:
 
     CFixedHost Host{44100, 1024}; // the machine's: the last setup's rate and largest block
     std::unique_ptr<CKestrel> Machine;
-    std::vector<SParameterPoint> Points; // reserved: process never grows it
+    CPointList Points; // reserved: process never grows it
 };
 
 } // namespace KestrelVst3

@@ -1,0 +1,751 @@
+// Every format through its own entry points, in a host of ours, cell by cell against the
+// VST 2 build: rates, block sizes, parameter points, state, and what hosts do off the
+// happy path. A format is one driver below; a case is one row of the table. Every row
+// runs for every format that has what the row needs, so a new format or a new case is
+// one entry, not a new test.
+#include "clap/ClapHost.h"
+#include "plugin/FormatIds.h"
+#include "support/PluginHost.h"
+#include "vst3/Vst3Host.h"
+
+#include <gtest/gtest.h>
+
+#include <lv2/core/lv2.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+constexpr int Count = 14;
+// The property block's magic words, as stored files have them.
+constexpr uint32_t Doubles = 0x50483634, Floats = 0x54735068;
+
+struct SPoint {
+    int Offset, Index;
+    double Value;
+};
+
+enum class EPoints { None, Dense, OneOffset, Apart32, Repeats, Overflow, OutOfOrder };
+enum class EState {
+    Whole,
+    Pieces1,
+    Pieces7,
+    Pieces4096,
+    LastReadFalse,
+    ShortOfValues,
+    Floats,
+    Garbage
+};
+enum class EHost { RateChange, Reset, Buses, OutOfRange, NoRunLoop, Scale };
+
+struct SCase {
+    std::string Name;
+    int Rate = 44100, Block = 512;
+    EPoints Points = EPoints::Dense;
+    std::optional<EState> State;
+    std::optional<EHost> Host;
+    double Scale = 1;
+};
+
+// A format as its host drives it. Process runs one host block in place; points are in the
+// host's order, and a format that cannot take them inside a block is split at them by its
+// driver, as its hosts do.
+class CFormat {
+public:
+    virtual ~CFormat() = default;
+    virtual void Start(int rate, int block) = 0; // made or set up, active, processing
+    virtual void Stop() = 0;                     // inactive, ready for Start again
+    virtual void Process(float* l, float* r, int n, const std::vector<SPoint>& points) = 0;
+    virtual double Value(int index) = 0;
+    virtual void Reset() = 0; // what the format's hosts do when they relocate the transport
+    virtual bool Merges() const { return false; } // runs of points within 32 frames merge
+    virtual bool Has(EHost) const { return false; }
+    virtual bool HasState() const { return false; }
+    virtual bool Load(const Bytes&, EState) { return false; }
+    virtual void Check(EHost, double) {}
+};
+
+// The VST 2 build: what every cell must equal. setParameter only for a change, as hosts do.
+class CVst2 : public CFormat {
+public:
+    void Start(int rate, int block) override {
+        Host.SampleRate = rate;
+        Host.BlockSize = block;
+        if (!Effect) return void(Effect = Host.Open());
+        Host.Dispatch(Effect, effSetSampleRate, 0, 0, nullptr, static_cast<float>(rate));
+        Host.Dispatch(Effect, effSetBlockSize, 0, block);
+        Host.Dispatch(Effect, effMainsChanged, 0, 1);
+    }
+    void Stop() override { Host.Dispatch(Effect, effMainsChanged, 0, 0); }
+    ~CVst2() override {
+        if (Effect) Host.Close(Effect);
+    }
+    void Set(int index, double value) {
+        if (Effect->getParameter(Effect, index) != static_cast<float>(value))
+            Effect->setParameter(Effect, index, static_cast<float>(value));
+    }
+    void Run(float* l, float* r, int n) {
+        float* io[2] = {l, r};
+        Effect->processReplacing(Effect, io, io, n);
+    }
+    void Process(float* l, float* r, int n, const std::vector<SPoint>& points) override;
+    double Value(int index) override { return Effect->getParameter(Effect, index); }
+    void Reset() override { Stop(), Host.Dispatch(Effect, effMainsChanged, 0, 1); }
+    bool Has(EHost h) const override {
+        return h == EHost::RateChange || h == EHost::Reset || h == EHost::OutOfRange ||
+               h == EHost::Scale;
+    }
+    void Check(EHost h, double scale) override {
+        if (h == EHost::OutOfRange) {
+            Effect->setParameter(Effect, Count, 0.5f);
+            EXPECT_EQ(Effect->getParameter(Effect, Count), 0.0f);
+            char name[64] = "";
+            Host.Dispatch(Effect, effGetParamName, Count, 0, name);
+            EXPECT_LT(std::strlen(name), 8u) << "within the field";
+        } else if (h == EHost::Scale) {
+            EXPECT_EQ(Host.Dispatch(Effect, effVendorSpecific, CCONST('P', 'r', 'e', 'S'),
+                                    CCONST('A', 'e', 'C', 's'), nullptr, static_cast<float>(scale)),
+                      1);
+            ERect* rect = nullptr;
+            Host.Dispatch(Effect, effEditGetRect, 0, 0, &rect);
+            ASSERT_NE(rect, nullptr);
+            EXPECT_EQ(rect->right - rect->left, ExpectedWidth(scale));
+        }
+    }
+    static int ExpectedWidth(double scale) { return 430 * static_cast<int>(scale + 0.5); }
+    CPluginHost Host;
+    AEffect* Effect = nullptr;
+};
+
+// The pieces a block's points make. Merging: a run takes every point before its first
+// + 32 frames and applies them all at the first. Otherwise every offset is a boundary.
+// Offsets are held within the block.
+void RunPieces(CVst2& vst2, float* l, float* r, int n, std::vector<SPoint> points, bool merges) {
+    for (SPoint& p : points)
+        p.Offset = std::clamp(p.Offset, 0, std::max(n - 1, 0));
+    std::stable_sort(points.begin(), points.end(),
+                     [](const SPoint& a, const SPoint& b) { return a.Offset < b.Offset; });
+    size_t next = 0;
+    for (int start = 0; start < n;) {
+        if (next < points.size() && points[next].Offset == start)
+            for (const int end = start + (merges ? 32 : 1);
+                 next < points.size() && points[next].Offset < end; next++)
+                vst2.Set(points[next].Index, points[next].Value);
+        const int stop = next < points.size() ? points[next].Offset : n;
+        vst2.Run(l + start, r + start, stop - start);
+        start = stop;
+    }
+    for (; next < points.size(); next++)
+        vst2.Set(points[next].Index, points[next].Value);
+}
+
+void CVst2::Process(float* l, float* r, int n, const std::vector<SPoint>& points) {
+    // The format under test runs in doubles; the reference (RunPieces, processReplacing)
+    // in floats.
+    std::vector<double> dl(l, l + n), dr(r, r + n);
+    double* io[2] = {dl.data(), dr.data()};
+    std::vector<SPoint> sorted(points);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const SPoint& a, const SPoint& b) { return a.Offset < b.Offset; });
+    int start = 0;
+    for (size_t k = 0; k <= sorted.size(); k++) {
+        const int at = k < sorted.size() ? std::clamp(sorted[k].Offset, 0, n) : n;
+        if (at > start) {
+            double* piece[2] = {io[0] + start, io[1] + start};
+            Effect->processDoubleReplacing(Effect, piece, piece, at - start);
+            start = at;
+        }
+        if (k < sorted.size()) Set(sorted[k].Index, sorted[k].Value);
+    }
+    std::copy(dl.begin(), dl.end(), l);
+    std::copy(dr.begin(), dr.end(), r);
+}
+
+using namespace Vst3Test;
+
+SModule& Vst3Module() {
+    static SModule module;
+    return module;
+}
+
+// A stream that answers its short last read with kResultFalse, as some hosts do.
+struct SFalseAtEnd : SStream {
+    using SStream::SStream;
+    tresult PLUGIN_API read(void* buffer, int32 n, int32* got) override {
+        int32 k = 0;
+        SStream::read(buffer, n, &k);
+        if (got) *got = k;
+        return k < n ? kResultFalse : kResultOk;
+    }
+};
+
+class CVst3 : public CFormat {
+public:
+    CVst3() {
+        Component = Vst3Module().Create<IComponent>(KestrelVst3Processor, IComponent_iid);
+        Controller =
+            Vst3Module().Create<IEditController>(KestrelVst3Controller, IEditController_iid);
+        if (!Component || !Controller) throw std::runtime_error("no classes");
+        Component->initialize(nullptr);
+        Controller->initialize(nullptr);
+        Component->queryInterface(IAudioProcessor_iid.Bytes, reinterpret_cast<void**>(&Processor));
+    }
+    ~CVst3() override {
+        Stop();
+        Component->terminate();
+        Controller->terminate();
+        Processor->release();
+        Component->release();
+        Controller->release();
+    }
+    void Start(int rate, int block) override {
+        ProcessSetup setup{kRealtime, kSample32, block, static_cast<double>(rate)};
+        ASSERT_EQ(Processor->setupProcessing(setup), kResultOk);
+        Component->setActive(1);
+        Processor->setProcessing(1);
+    }
+    void Stop() override {
+        Processor->setProcessing(0);
+        Component->setActive(0);
+    }
+    void Process(float* l, float* r, int n, const std::vector<SPoint>& points) override {
+        SChanges changes;
+        for (const SPoint& p : points)
+            changes.Add(static_cast<ParamID>(p.Index), p.Offset, p.Value);
+        float* channels[2] = {l, r};
+        AudioBusBuffers in{}, out{};
+        in.numChannels = out.numChannels = 2;
+        in.channelBuffers32 = out.channelBuffers32 = channels;
+        out.silenceFlags = ~uint64(0); // a host's stale flags: the plug-in must say
+        ProcessData data{};
+        data.symbolicSampleSize = kSample32;
+        data.numSamples = n;
+        data.numInputs = data.numOutputs = 1;
+        data.inputs = &in;
+        data.outputs = &out;
+        data.inputParameterChanges = &changes;
+        ASSERT_EQ(Processor->process(data), kResultOk);
+        for (const SPoint& p : points) // the host shows its automation to the controller
+            Controller->setParamNormalized(static_cast<ParamID>(p.Index), p.Value);
+        for (int c = 0; c < 2; c++) {
+            const bool silent =
+                std::all_of(channels[c], channels[c] + n, [](float x) { return x == 0; });
+            EXPECT_EQ(((out.silenceFlags >> c) & 1) != 0, silent) << "channel " << c;
+        }
+    }
+    double Value(int index) override {
+        SStream state;
+        Component->getState(&state);
+        return Parse(state.Bytes, index);
+    }
+    static double Parse(const Bytes& b, int index) {
+        if (b.size() < 8 + 8 * static_cast<size_t>(index + 1)) return -1;
+        double v;
+        std::memcpy(&v, b.data() + 8 + 8 * index, 8);
+        return v;
+    }
+    void Reset() override { Stop(), Component->setActive(1), Processor->setProcessing(1); }
+    bool Merges() const override { return true; }
+    bool HasState() const override { return true; }
+    bool Load(const Bytes& bytes, EState kind) override {
+        std::unique_ptr<SStream> stream(kind == EState::LastReadFalse ? new SFalseAtEnd(bytes)
+                                                                      : new SStream(bytes));
+        stream->Piece = kind == EState::Pieces1 ? 1 : kind == EState::Pieces7 ? 7 : 4096;
+        const bool taken = Component->setState(stream.get()) == kResultOk;
+        stream->At = 0;
+        // The host hands the controller the same state; it must agree.
+        EXPECT_EQ(Controller->setComponentState(stream.get()) == kResultOk, taken);
+        for (int i = 0; i < Count; i++)
+            EXPECT_EQ(Controller->getParamNormalized(static_cast<ParamID>(i)), Value(i))
+                << "the controller shows the processor's state, parameter " << i;
+        return taken;
+    }
+    bool Has(EHost) const override { return true; }
+    void Check(EHost h, double scale) override;
+
+    IComponent* Component = nullptr;
+    IAudioProcessor* Processor = nullptr;
+    IEditController* Controller = nullptr;
+};
+
+// A frame that offers no run loop: nothing would serve the editor.
+struct SLoopless : SHostObject<IPlugFrame> {
+    SLoopless() : SHostObject(IPlugFrame_iid) {}
+    tresult PLUGIN_API resizeView(IPlugView*, ViewRect*) override { return kResultOk; }
+};
+
+void CVst3::Check(EHost h, double scale) {
+    if (h == EHost::Buses) {
+        SpeakerArrangement mono = SpeakerArr::kMono, stereo = SpeakerArr::kStereo;
+        EXPECT_NE(Processor->setBusArrangements(&mono, 1, &stereo, 1), kResultTrue);
+        EXPECT_NE(Processor->setBusArrangements(&stereo, 1, &mono, 1), kResultTrue);
+        EXPECT_NE(Processor->setBusArrangements(&stereo, 2, &stereo, 1), kResultTrue);
+        EXPECT_NE(Processor->setBusArrangements(nullptr, 0, nullptr, 0), kResultTrue);
+        SpeakerArrangement now = 0;
+        EXPECT_EQ(Processor->getBusArrangement(kOutput, 0, now), kResultOk);
+        EXPECT_EQ(now, SpeakerArr::kStereo) << "a refused arrangement leaves the buses stereo";
+        EXPECT_EQ(Processor->setBusArrangements(&stereo, 1, &stereo, 1), kResultTrue);
+    } else if (h == EHost::OutOfRange) {
+        BusInfo bus{};
+        EXPECT_NE(Component->getBusInfo(kAudio, kInput, 1, bus), kResultOk);
+        EXPECT_NE(Component->getBusInfo(kAudio, kOutput, -1, bus), kResultOk);
+        ParameterInfo info{};
+        EXPECT_NE(Controller->getParameterInfo(Controller->getParameterCount(), info), kResultOk);
+        EXPECT_NE(Controller->getParameterInfo(-1, info), kResultOk);
+        PClassInfo c{};
+        const int32 classes = Vst3Module().Factory->countClasses();
+        EXPECT_NE(Vst3Module().Factory->getClassInfo(classes, &c), kResultOk);
+        EXPECT_NE(Vst3Module().Factory->getClassInfo(-1, &c), kResultOk);
+        String128 text{};
+        EXPECT_NE(Controller->getParamStringByValue(Count, 0.5, text), kResultOk);
+    } else if (h == EHost::NoRunLoop) {
+        IPlugView* view = Controller->createView("editor");
+        ASSERT_NE(view, nullptr);
+        SLoopless frame;
+        view->setFrame(&frame);
+        EXPECT_NE(view->attached(reinterpret_cast<void*>(uintptr_t(1)), "X11EmbedWindowID"),
+                  kResultOk)
+            << "no run loop, no editor";
+        view->setFrame(nullptr);
+        view->release();
+    } else if (h == EHost::Scale) {
+        IPlugView* view = Controller->createView("editor");
+        ASSERT_NE(view, nullptr);
+        IPlugViewContentScaleSupport* scaling = nullptr;
+        ASSERT_EQ(view->queryInterface(IPlugViewContentScaleSupport_iid.Bytes,
+                                       reinterpret_cast<void**>(&scaling)),
+                  kResultOk);
+        SFrame frame;
+        view->setFrame(&frame);
+        EXPECT_EQ(scaling->setContentScaleFactor(static_cast<float>(scale)), kResultOk);
+        ViewRect rect{};
+        view->getSize(&rect);
+        EXPECT_EQ(rect.right - rect.left, CVst2::ExpectedWidth(scale));
+        scaling->release();
+        view->setFrame(nullptr);
+        view->release();
+    }
+}
+
+using namespace ClapTest;
+
+class CClap : public CFormat {
+public:
+    void Start(int rate, int block) override {
+        if (!Instance) return void(Instance = std::make_unique<SInstance>(Host, rate, block));
+        ASSERT_TRUE(Instance->Plugin->activate(Instance->Plugin, rate, 1, block));
+        Instance->Plugin->start_processing(Instance->Plugin);
+    }
+    void Stop() override {
+        Instance->Plugin->stop_processing(Instance->Plugin);
+        Instance->Plugin->deactivate(Instance->Plugin);
+    }
+    void Process(float* l, float* r, int n, const std::vector<SPoint>& points) override {
+        SEvents events;
+        for (const SPoint& p : points)
+            events.Value(static_cast<uint32_t>(p.Offset), static_cast<clap_id>(p.Index), p.Value);
+        float* channels[2] = {l, r};
+        clap_audio_buffer_t in{}, out{};
+        in.data32 = out.data32 = channels;
+        in.channel_count = out.channel_count = 2;
+        out.constant_mask = ~uint64_t(0); // a host's stale mask: the plug-in must say
+        clap_process_t p{};
+        p.steady_time = -1;
+        p.frames_count = static_cast<uint32_t>(n);
+        p.audio_inputs = &in;
+        p.audio_outputs = &out;
+        p.audio_inputs_count = p.audio_outputs_count = 1;
+        p.in_events = &events.InList;
+        p.out_events = &events.OutList;
+        ASSERT_EQ(Instance->Plugin->process(Instance->Plugin, &p), CLAP_PROCESS_CONTINUE);
+        for (int c = 0; c < 2; c++) {
+            const bool constant = std::all_of(channels[c], channels[c] + n,
+                                              [&](float x) { return x == channels[c][0]; });
+            EXPECT_TRUE(constant || !((out.constant_mask >> c) & 1)) << "channel " << c;
+        }
+    }
+    double Value(int index) override {
+        double v = -1;
+        Instance->Params->get_value(Instance->Plugin, static_cast<clap_id>(index), &v);
+        return v;
+    }
+    void Reset() override { Instance->Plugin->reset(Instance->Plugin); }
+    bool Merges() const override { return true; }
+    bool HasState() const override { return true; }
+    bool Load(const Bytes& bytes, EState kind) override {
+        SBytes stream;
+        stream.Data = bytes;
+        stream.Piece = kind == EState::Pieces1 ? 1 : kind == EState::Pieces4096 ? 4096 : 7;
+        return Instance->State->load(Instance->Plugin, &stream.In);
+    }
+    bool Has(EHost h) const override { return h != EHost::Buses && h != EHost::NoRunLoop; }
+    void Check(EHost h, double scale) override {
+        const clap_plugin_t* p = Instance->Plugin;
+        if (h == EHost::OutOfRange) {
+            auto* factory = static_cast<const clap_plugin_factory_t*>(
+                Entry()->get_factory(CLAP_PLUGIN_FACTORY_ID));
+            EXPECT_EQ(factory->get_plugin_descriptor(factory, factory->get_plugin_count(factory)),
+                      nullptr);
+            EXPECT_EQ(factory->create_plugin(factory, &Host.Record, "com.brightmoor.other"),
+                      nullptr);
+            clap_param_info_t info{};
+            EXPECT_FALSE(Instance->Params->get_info(p, Count, &info));
+            double v = 0;
+            EXPECT_FALSE(Instance->Params->get_value(p, Count, &v));
+            char text[64];
+            EXPECT_FALSE(Instance->Params->value_to_text(p, Count, 0.5, text, sizeof text));
+            auto* ports = static_cast<const clap_plugin_audio_ports_t*>(
+                p->get_extension(p, CLAP_EXT_AUDIO_PORTS));
+            clap_audio_port_info_t port{};
+            EXPECT_FALSE(ports->get(p, 1, true, &port));
+        } else if (h == EHost::Scale) {
+            ASSERT_TRUE(Instance->Gui->create(p, CLAP_WINDOW_API_X11, false));
+            EXPECT_TRUE(Instance->Gui->set_scale(p, scale));
+            uint32_t w = 0, hgt = 0;
+            EXPECT_TRUE(Instance->Gui->get_size(p, &w, &hgt));
+            EXPECT_EQ(static_cast<int>(w), CVst2::ExpectedWidth(scale));
+            Instance->Gui->destroy(p);
+        }
+    }
+    SHost Host;
+    std::unique_ptr<SInstance> Instance;
+};
+
+// LV2: control ports read at the start of each run, so its driver splits the run at the
+// points, as LV2 hosts do with automation.
+class CLv2 : public CFormat {
+public:
+    CLv2() {
+        CKestrelDefault(0); // before any other VST 2 host of the test is made
+        static void* library =
+            dlopen(KESTREL_LV2_BUNDLE "/BMKestrel_dsp.so", RTLD_NOW | RTLD_LOCAL);
+        auto find = reinterpret_cast<const LV2_Descriptor* (*)(uint32_t)>(
+            library ? dlsym(library, "lv2_descriptor") : nullptr);
+        if (!find || !(Descriptor = find(0))) throw std::runtime_error("no LV2 plug-in");
+        Find = find;
+    }
+    ~CLv2() override {
+        if (Handle) Descriptor->deactivate(Handle), Descriptor->cleanup(Handle);
+    }
+    void Start(int rate, int) override {
+        if (!Handle) {
+            Handle = Descriptor->instantiate(Descriptor, rate, KESTREL_LV2_BUNDLE, nullptr);
+            ASSERT_NE(Handle, nullptr);
+            for (int i = 0; i < Count; i++) {
+                Controls[i] = static_cast<float>(CKestrelDefault(i));
+                Descriptor->connect_port(Handle, static_cast<uint32_t>(4 + i), &Controls[i]);
+            }
+        }
+        Descriptor->activate(Handle);
+    }
+    static double CKestrelDefault(int i);
+    void Stop() override { Descriptor->deactivate(Handle); }
+    void Process(float* l, float* r, int n, const std::vector<SPoint>& points) override {
+        std::vector<SPoint> sorted(points);
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const SPoint& a, const SPoint& b) { return a.Offset < b.Offset; });
+        int start = 0;
+        for (size_t k = 0; k <= sorted.size(); k++) {
+            const int at = k < sorted.size() ? std::clamp(sorted[k].Offset, 0, n) : n;
+            if (at > start) {
+                Descriptor->connect_port(Handle, 0, l + start);
+                Descriptor->connect_port(Handle, 1, r + start);
+                Descriptor->connect_port(Handle, 2, l + start);
+                Descriptor->connect_port(Handle, 3, r + start);
+                Descriptor->run(Handle, static_cast<uint32_t>(at - start));
+                start = at;
+            }
+            if (k < sorted.size()) Controls[sorted[k].Index] = static_cast<float>(sorted[k].Value);
+        }
+    }
+    double Value(int index) override { return Controls[index]; }
+    void Reset() override { Stop(), Descriptor->activate(Handle); }
+    bool Has(EHost h) const override { return h == EHost::Reset || h == EHost::OutOfRange; }
+    void Check(EHost h, double) override {
+        if (h != EHost::OutOfRange) return;
+        EXPECT_EQ(Find(1), nullptr);
+        float stray = 0.5f;
+        Descriptor->connect_port(Handle, 4 + Count, &stray); // no such port: ignored
+    }
+    const LV2_Descriptor* Descriptor = nullptr;
+    const LV2_Descriptor* (*Find)(uint32_t) = nullptr;
+    LV2_Handle Handle = nullptr;
+    float Controls[Count] = {};
+};
+
+// The defaults, read from a fresh VST 2 instance (the LV2 ports start at them).
+double CLv2::CKestrelDefault(int i) {
+    static const std::vector<double> defaults = [] {
+        CVst2 vst2;
+        vst2.Start(44100, 64);
+        std::vector<double> d;
+        for (int k = 0; k < Count; k++)
+            d.push_back(vst2.Value(k));
+        return d;
+    }();
+    return defaults[static_cast<size_t>(i)];
+}
+
+struct SFormat {
+    const char* Name;
+    std::function<std::unique_ptr<CFormat>()> Make;
+};
+
+const std::vector<SFormat>& Formats() {
+    static const std::vector<SFormat> formats = {
+        {"VST2", [] { return std::make_unique<CVst2>(); }},
+        {"VST3", [] { return std::make_unique<CVst3>(); }},
+        {"CLAP", [] { return std::make_unique<CClap>(); }},
+        {"LV2", [] { return std::make_unique<CLv2>(); }},
+    };
+    return formats;
+}
+
+const std::vector<SCase>& Cases() {
+    static const std::vector<SCase> cases = [] {
+        std::vector<SCase> c;
+        auto add = [&c](std::string name, int rate, int block, EPoints points) -> SCase& {
+            c.push_back(SCase{std::move(name), rate, block, points, std::nullopt, std::nullopt, 1});
+            return c.back();
+        };
+        for (int rate : {22050, 44100, 48000, 96000, 192000})
+            add("Rate" + std::to_string(rate), rate, 512, EPoints::Dense);
+        for (int block : {1, 37, 64, 512, 8192})
+            add("Block" + std::to_string(block), 44100, block, EPoints::Dense);
+        const std::pair<const char*, EPoints> points[] = {
+            {"NoPoints", EPoints::None},     {"OneOffset", EPoints::OneOffset},
+            {"Apart32", EPoints::Apart32},   {"Repeats", EPoints::Repeats},
+            {"Overflow", EPoints::Overflow}, {"OutOfOrder", EPoints::OutOfOrder}};
+        for (auto [name, kind] : points)
+            add(name, 44100, 512, kind);
+        const std::pair<const char*, EState> states[] = {
+            {"StateWhole", EState::Whole},
+            {"StatePieces1", EState::Pieces1},
+            {"StatePieces7", EState::Pieces7},
+            {"StatePieces4096", EState::Pieces4096},
+            {"StateLastReadFalse", EState::LastReadFalse},
+            {"StateShortOfValues", EState::ShortOfValues},
+            {"StateFloats", EState::Floats},
+            {"StateGarbage", EState::Garbage}};
+        for (auto [name, kind] : states)
+            add(name, 48000, 256, EPoints::Dense).State = kind;
+        const std::pair<const char*, EHost> hosts[] = {{"RateChange", EHost::RateChange},
+                                                       {"Reset", EHost::Reset},
+                                                       {"RefusedBuses", EHost::Buses},
+                                                       {"OutOfRange", EHost::OutOfRange},
+                                                       {"NoRunLoop", EHost::NoRunLoop}};
+        for (auto [name, kind] : hosts)
+            add(name, 44100, 512, EPoints::Dense).Host = kind;
+        for (double scale : {1.0, 1.5, 2.0}) {
+            SCase& k = add("Scale" + std::to_string(static_cast<int>(scale * 100)), 44100, 512,
+                           EPoints::None);
+            k.Host = EHost::Scale;
+            k.Scale = scale;
+        }
+        return c;
+    }();
+    return cases;
+}
+
+// Values a float holds exactly, so a VST 2 float and a double agree.
+double Sixty4th(std::mt19937& random) {
+    return static_cast<double>(random() % 65) / 64.0;
+}
+
+// The points of one host block.
+std::vector<SPoint> PointsFor(EPoints kind, int n, int block, std::mt19937& random,
+                              const std::function<double(int)>& current) {
+    std::vector<SPoint> p;
+    switch (kind) {
+    case EPoints::None: break;
+    case EPoints::Dense:
+        for (int at = static_cast<int>(random() % 8); at < n;
+             at += 1 + static_cast<int>(random() % 48))
+            p.push_back({at, static_cast<int>(random() % Count), Sixty4th(random)});
+        break;
+    case EPoints::OneOffset: // one parameter twice and others, all at one offset
+        for (int i : {12, 3, 12, 8})
+            p.push_back({n / 3, i, Sixty4th(random)});
+        p.push_back({n - 1, 12, Sixty4th(random)}); // the last frame
+        break;
+    case EPoints::Apart32:
+        for (int at = 0; at < n; at += 32)
+            p.push_back({at, block % 2 ? 0 : 12, Sixty4th(random)});
+        break;
+    case EPoints::Repeats: // the values in force, sent again, and one change
+        for (int i = 0; i < Count; i++)
+            p.push_back({0, i, current(i)});
+        p.push_back({n / 2, 4, Sixty4th(random)});
+        p.push_back({n / 2 + 40, 4, current(4)});
+        break;
+    case EPoints::Overflow: // more than any list holds, in order
+        for (int k = 0; k < 6000; k++)
+            p.push_back({k * n / 6000, k % Count, Sixty4th(random)});
+        break;
+    case EPoints::OutOfOrder: // queues in no particular order of time
+        for (int k = 0; k < 12; k++)
+            p.push_back({static_cast<int>(random() % static_cast<unsigned>(n)), k % Count,
+                         Sixty4th(random)});
+        break;
+    }
+    return p;
+}
+
+Bytes Block(uint32_t magic, int count, const std::vector<double>& values, bool floats) {
+    Bytes b;
+    auto put = [&b](uint64_t v, int width) {
+        for (int k = 0; k < width; k++)
+            b.push_back(static_cast<unsigned char>(v >> (8 * k)));
+    };
+    put(magic, 4);
+    put(static_cast<uint32_t>(count), 4);
+    for (int i = 0; i < count; i++) {
+        if (floats) {
+            const float f = static_cast<float>(values[static_cast<size_t>(i)]);
+            uint32_t bits;
+            std::memcpy(&bits, &f, 4);
+            put(bits, 4);
+        } else {
+            uint64_t bits;
+            std::memcpy(&bits, &values[static_cast<size_t>(i)], 8);
+            put(bits, 8);
+        }
+    }
+    return b;
+}
+
+std::vector<float> Noise(size_t n, unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> u(-0.5f, 0.5f);
+    std::vector<float> x(n);
+    for (float& v : x)
+        v = u(random);
+    return x;
+}
+
+// Runs blocks of the case through the format and the reference alike; returns false when
+// the outputs differ (with the first differing frame reported).
+void RunBoth(CFormat& format, CVst2& reference, const SCase& c, int blocks, EPoints kind,
+             unsigned seed, bool compare = true) {
+    std::mt19937 random(seed);
+    for (int b = 0; b < blocks; b++) {
+        const std::vector<float> x = Noise(static_cast<size_t>(c.Block), seed + 7 * b);
+        std::vector<float> l(x), r(x.rbegin(), x.rend()), rl(l), rr(r);
+        const std::vector<SPoint> points =
+            PointsFor(kind, c.Block, b, random, [&](int i) { return format.Value(i); });
+        format.Process(l.data(), r.data(), c.Block, points);
+        RunPieces(reference, rl.data(), rr.data(), c.Block, points, format.Merges());
+        if (!compare) continue;
+        for (int i = 0; i < c.Block; i++)
+            if (l[i] != rl[i] || r[i] != rr[i]) {
+                ADD_FAILURE() << "block " << b << " frame " << i << ": " << l[i] << "/" << r[i]
+                              << " where the VST 2 build gives " << rl[i] << "/" << rr[i];
+                return;
+            }
+    }
+}
+
+void ExpectValues(CFormat& format, const std::vector<double>& values) {
+    for (int i = 0; i < Count; i++)
+        EXPECT_EQ(format.Value(i), values[static_cast<size_t>(i)]) << "parameter " << i;
+}
+
+struct SCell {
+    size_t Format, Case;
+};
+
+class Matrix : public ::testing::TestWithParam<SCell> {};
+
+TEST_P(Matrix, EqualsTheVst2Build) {
+    const SFormat& f = Formats()[GetParam().Format];
+    const SCase& c = Cases()[GetParam().Case];
+    std::unique_ptr<CFormat> format = f.Make();
+    CVst2 reference;
+    format->Start(c.Rate, c.Block);
+    reference.Start(c.Rate, c.Block);
+    const int blocks = c.Block == 1 ? 3000 : std::max(3, 6000 / c.Block);
+    if (c.Host) {
+        const EHost h = *c.Host;
+        if (h == EHost::RateChange || h == EHost::Reset) {
+            RunBoth(*format, reference, c, 4, EPoints::Dense, 3);
+            if (h == EHost::RateChange) {
+                format->Stop(), reference.Stop();
+                format->Start(96000, c.Block), reference.Start(96000, c.Block);
+                RunBoth(*format, reference, c, 6, EPoints::Dense, 4);
+            } else {
+                format->Reset(), reference.Reset();
+                std::vector<float> l(static_cast<size_t>(c.Block)), r(l), rl(l), rr(l);
+                format->Process(l.data(), r.data(), c.Block, {});
+                reference.Run(rl.data(), rr.data(), c.Block);
+                EXPECT_TRUE(std::all_of(l.begin(), l.end(), [](float x) { return x == 0; }) &&
+                            std::all_of(r.begin(), r.end(), [](float x) { return x == 0; }))
+                    << "silence in after a reset is silence out";
+                RunBoth(*format, reference, c, 4, EPoints::Dense, 4);
+            }
+        } else {
+            format->Check(h, c.Scale);
+            RunBoth(*format, reference, c, 3, EPoints::Dense, 5);
+        }
+        return;
+    }
+    if (c.State) {
+        RunBoth(*format, reference, c, 2, EPoints::Dense, 6); // values away from the defaults
+        std::vector<double> before(Count), loaded(Count);
+        for (int i = 0; i < Count; i++)
+            before[i] = format->Value(i), loaded[i] = (i + 5) % 17 / 16.0;
+        const bool floats = *c.State == EState::Floats;
+        const int n = *c.State == EState::ShortOfValues ? 9 : Count;
+        Bytes bytes = Block(floats ? Floats : Doubles, n, loaded, floats);
+        if (*c.State == EState::Garbage) bytes = {'n', 'o', 't', ' ', 'o', 'u', 'r', 's', 1, 2, 3};
+        std::vector<double> expected(before);
+        if (*c.State != EState::Garbage)
+            std::copy(loaded.begin(), loaded.begin() + n, expected.begin());
+        EXPECT_EQ(format->Load(bytes, *c.State), *c.State != EState::Garbage);
+        ExpectValues(*format, expected);
+        for (int i = 0; i < Count; i++)
+            reference.Set(i, expected[static_cast<size_t>(i)]);
+        RunBoth(*format, reference, c, 4, EPoints::None, 7);
+        return;
+    }
+    if (c.Points == EPoints::Overflow) { // the latest value of every parameter survives
+        std::mt19937 random(8);
+        std::vector<SPoint> points = PointsFor(c.Points, c.Block, 0, random, nullptr);
+        std::vector<float> l(static_cast<size_t>(c.Block)), r(l);
+        format->Process(l.data(), r.data(), c.Block, points);
+        std::vector<double> last(Count);
+        for (const SPoint& p : points)
+            last[static_cast<size_t>(p.Index)] = p.Value;
+        ExpectValues(*format, last);
+        return;
+    }
+    RunBoth(*format, reference, c, blocks, c.Points, 9);
+}
+
+std::vector<SCell> AllCells() {
+    std::vector<SCell> cells;
+    for (size_t f = 0; f < Formats().size(); f++) {
+        const std::unique_ptr<CFormat> format = Formats()[f].Make();
+        for (size_t k = 0; k < Cases().size(); k++) {
+            const SCase& c = Cases()[k];
+            if ((c.Host && !format->Has(*c.Host)) || (c.State && !format->HasState())) continue;
+            cells.push_back({f, k});
+        }
+    }
+    return cells;
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, Matrix, ::testing::ValuesIn(AllCells()),
+                         [](const ::testing::TestParamInfo<SCell>& info) {
+                             return std::string(Formats()[info.param.Format].Name) + "_" +
+                                    Cases()[info.param.Case].Name;
+                         });
+
+} // namespace
