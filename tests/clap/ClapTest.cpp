@@ -5,6 +5,7 @@
 #include "editor/KestrelGUI.h"
 #include "editor/ModelEditor.h"
 #include "platform/Testing.h"
+#include "support/TestDisplay.h"
 #include "support/FakeHost.h"
 #include "support/HeadlessEditor.h"
 #include "support/Vst2Pieces.h"
@@ -138,8 +139,8 @@ TEST(Clap, WithoutTimersAndDescriptorsThereIsNoEditor) {
 }
 
 TEST(Clap, TheEditorIsServedByTheHostsTimersAndADragIsAGesture) {
-    Display* x = XOpenDisplay(nullptr);
-    if (!x) GTEST_SKIP() << "no X display (scripts/test runs these under xvfb-run)";
+    Display* x = OpenTestDisplay();
+    REQUIRE_TEST_DISPLAY(x);
     const Window window = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 430, 200, 0, 0, 0);
     XMapWindow(x, window);
     XSync(x, False);

@@ -5,6 +5,7 @@
 
 #include "support/PointerDrag.h"
 #include "support/Shell.h"
+#include "support/TestDisplay.h"
 
 #include <lv2/core/lv2.h>
 #include <lv2/ui/ui.h>
@@ -140,9 +141,9 @@ TEST(Lv2Bundle, Lv2applyRendersWhatTheVstBuildDoes) {
             RunShell(std::string(KESTREL_RENDER) + " --quiet --block 1 --tail 0 " + run.Vst + " " +
                      in + " " + vst);
         ASSERT_EQ(b.Exit, 0) << b.Output;
-        const std::string rendered = Slurp(lv2);
+        const std::string rendered = WaveData(Slurp(lv2));
         EXPECT_GT(rendered.size(), 40000u);
-        EXPECT_TRUE(rendered == Slurp(vst)) << "the LV2 render differs from the VST one";
+        EXPECT_TRUE(rendered == WaveData(Slurp(vst))) << "the LV2 render differs from the VST one";
         EXPECT_NE(rendered, previous) << "the values made no difference";
         previous = rendered;
     }
@@ -251,8 +252,8 @@ pid_t Spawn(const std::vector<std::string>& arguments, const std::string& log) {
 
 TEST(Lv2Ui, TheEditorInsideJalvTakesADragAndCloses) {
     SKIP_IN_THIRD_PARTY_HOSTS();
-    Display* x = XOpenDisplay(nullptr);
-    if (!x) GTEST_SKIP() << "no X display (scripts/test runs these under xvfb-run)";
+    Display* x = OpenTestDisplay();
+    REQUIRE_TEST_DISPLAY(x);
     const std::string server = "kestrel" + std::to_string(getpid());
     setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
     setenv("LV2_PATH", Lv2Path().c_str(), 1);
@@ -328,8 +329,8 @@ const LV2UI_Descriptor* LoadUi() {
 } // namespace
 
 TEST(Lv2Ui, HostValuesMoveTheKnobsAndClosingLeavesNothing) {
-    Display* x = XOpenDisplay(nullptr);
-    if (!x) GTEST_SKIP() << "no X display (scripts/test runs these under xvfb-run)";
+    Display* x = OpenTestDisplay();
+    REQUIRE_TEST_DISPLAY(x);
     setenv("KESTREL_UI_SCALE", "1", 1);
     const LV2UI_Descriptor* ui = LoadUi();
     ASSERT_NE(ui, nullptr);
@@ -401,8 +402,8 @@ void Touch(LV2UI_Feature_Handle, uint32_t port, bool grabbed) {
 } // namespace
 
 TEST(Lv2Ui, ADragIsTouchOnThenWritesThenTouchOff) {
-    Display* x = XOpenDisplay(nullptr);
-    if (!x) GTEST_SKIP() << "no X display (scripts/test runs these under xvfb-run)";
+    Display* x = OpenTestDisplay();
+    REQUIRE_TEST_DISPLAY(x);
     setenv("KESTREL_UI_SCALE", "1", 1);
     const LV2UI_Descriptor* ui = LoadUi();
     ASSERT_NE(ui, nullptr);

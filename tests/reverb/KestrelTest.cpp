@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -395,4 +398,41 @@ TEST(Kestrel, ANodeThatMovesAloneGivesTheSamplesOfAFullRebuild) {
         ASSERT_TRUE(a.Left == c.Left && a.Right == c.Right) << "block " << b << ", seed " << seed;
     }
     EXPECT_LT(partial.GetRebuildCounts().Trees, full.GetRebuildCounts().Trees);
+}
+
+// A host that changes the rate while it processes holds the machine's lock: each block it
+// runs meanwhile returns without waiting, silent on both sides, and the reverb comes back
+// once the lock is free. A Work that waited would never return here: the holder lets go
+// only after the blocks are done.
+TEST(Kestrel, BlocksWhileAnotherThreadHoldsTheLockAreSilentAndReturn) {
+    CFakeHost host;
+    CKestrel k(&host, nullptr);
+    std::vector<double> noise(8192); // longer than the first reflection takes
+    std::mt19937 random(3);
+    for (double& x : noise)
+        x = std::uniform_real_distribution<double>(-0.5, 0.5)(random);
+    auto loud = [](const SRun& r) {
+        return std::any_of(r.Left.begin(), r.Left.end(), [](double x) { return x != 0; }) &&
+               std::any_of(r.Right.begin(), r.Right.end(), [](double x) { return x != 0; });
+    };
+    ASSERT_TRUE(loud(Render(k, noise, noise, 128)));
+    std::promise<void> held, done;
+    std::thread holder([&] {
+        k.Lock();
+        held.set_value();
+        done.get_future().wait();
+        k.Release();
+    });
+    held.get_future().wait();
+    auto blocks = std::async(std::launch::async, [&] { return Render(k, noise, noise, 64); });
+    const bool returned = blocks.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    done.set_value();
+    holder.join();
+    ASSERT_TRUE(returned) << "a block waited for the lock";
+    const SRun during = blocks.get();
+    EXPECT_TRUE(
+        std::all_of(during.Left.begin(), during.Left.end(), [](double x) { return x == 0; }));
+    EXPECT_TRUE(
+        std::all_of(during.Right.begin(), during.Right.end(), [](double x) { return x == 0; }));
+    EXPECT_TRUE(loud(Render(k, noise, noise, 64))) << "the lock is free again";
 }

@@ -5,6 +5,7 @@
 #include "editor/ModelEditor.h"
 #include "platform/Testing.h"
 #include "plugin/FormatIds.h"
+#include "support/TestDisplay.h"
 #include "support/FakeHost.h"
 #include "support/HeadlessEditor.h"
 #include "support/PluginHost.h"
@@ -305,8 +306,8 @@ void Serve(Display* x, SRunLoop& loop, int rounds = 6) {
 } // namespace
 
 TEST(Vst3, TheEditorInAnX11WindowIsServedByTheRunLoopAndADragIsAnEdit) {
-    Display* x = XOpenDisplay(nullptr);
-    if (!x) GTEST_SKIP() << "no X display (scripts/test runs these under xvfb-run)";
+    Display* x = OpenTestDisplay();
+    REQUIRE_TEST_DISPLAY(x);
     const Window window = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 430, 200, 0, 0, 0);
     XMapWindow(x, window);
     XSync(x, False);

@@ -5,6 +5,7 @@
 #include "editor/KestrelGUI.h"
 #include "editor/ModelEditor.h"
 #include "platform/Testing.h"
+#include "support/TestDisplay.h"
 #include "support/FakeHost.h"
 #include "support/HeadlessEditor.h"
 #include "support/PluginHost.h"
@@ -47,8 +48,8 @@ long ResidentKiB() {
 
 struct SX11 : ::testing::Test {
     void SetUp() override {
-        X = XOpenDisplay(nullptr);
-        if (!X) GTEST_SKIP() << "no X display (scripts/test runs these under xvfb-run)";
+        X = OpenTestDisplay();
+        REQUIRE_TEST_DISPLAY(X);
         Frame = XCreateSimpleWindow(X, DefaultRootWindow(X), 0, 0, 430, 200, 0, 0, 0);
         XMapWindow(X, Frame);
         XSync(X, False);

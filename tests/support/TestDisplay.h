@@ -1,0 +1,35 @@
+// The X display of tests that need a real server. scripts/test runs them under a virtual
+// server of its own and says so (KESTREL_REQUIRE_DISPLAY): there a display that cannot
+// be opened is a fault and fails the test; elsewhere (a developer's console) it skips.
+#pragma once
+
+#include <gtest/gtest.h> // before Xlib, whose macros (None, Bool) would collide
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include <X11/Xlib.h>
+
+// A busy server can be slow to take a connection: a few tries over two seconds.
+inline Display* OpenTestDisplay() {
+    for (int attempt = 0;; attempt++) {
+        if (Display* x = XOpenDisplay(nullptr)) return x;
+        if (attempt == 20) return nullptr;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+inline bool DisplayRequired() {
+    return std::getenv("KESTREL_REQUIRE_DISPLAY") != nullptr;
+}
+
+// In a test or a fixture's SetUp: returns from it when x is null, failing or skipping.
+#define REQUIRE_TEST_DISPLAY(x)                                                                    \
+    if (!(x)) {                                                                                    \
+        const char* shown = std::getenv("DISPLAY");                                                \
+        if (DisplayRequired())                                                                     \
+            FAIL() << "cannot open the X display '" << (shown ? shown : "") << "'";                \
+        else                                                                                       \
+            GTEST_SKIP() << "no X display (scripts/test runs these under a virtual server)";       \
+    }
