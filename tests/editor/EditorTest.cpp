@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -234,25 +235,38 @@ TEST_F(SEditor, TheAudioThreadNeverWaitsForTheEditor) {
     EXPECT_TRUE(finished) << "Work waited for the editor's lock";
 }
 
+// Each change, made while the editor is open, shows as a fresh editor draws it: a
+// listener moved alone (no source tree rebuilt), areas far apart changed before one
+// redraw, a new sample rate, and all of them at once.
 TEST_F(SEditor, AfterIdleTheEditorShowsWhatAFreshOneDrawsForTheSameState) {
-    const double values[][2] = {{KestrelFeedback, 0.9},
-                                {KestrelRoomWidth, 0.6},
-                                {KestrelDstLeftX, 0.1},
-                                {KestrelCutoff, 0.3}};
-    for (const auto& v : values)
-        Machine.SetProperty(static_cast<int>(v[0]), v[1]);
-    Machine.Work();
-    // The slow views wait for their pace; idles keep coming, as hosts send them.
-    Machine.OnIdle();
-    for (int i = 0; i < 200 && Gui()->IsWaiting(); i++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const struct {
+        const char* Name;
+        std::vector<std::pair<int, double>> Values;
+        int Rate;
+    } changes[] = {
+        {"a listener alone", {{KestrelDstRightX, 0.15}}, 0},
+        {"two areas in one redraw", {{KestrelFeedback, 0.9}, {KestrelSrcLeftY, 0.7}}, 0},
+        {"a new rate", {}, 96000},
+        {"all at once",
+         {{KestrelRoomWidth, 0.6}, {KestrelDstLeftX, 0.1}, {KestrelCutoff, 0.3}},
+         22050},
+    };
+    for (const auto& change : changes) {
+        if (change.Rate) Machine.SetSampleRate(change.Rate);
+        for (auto [index, value] : change.Values)
+            Machine.SetProperty(index, value);
+        Machine.Work();
+        // The slow views wait for their pace; idles keep coming, as hosts send them.
         Machine.OnIdle();
+        for (int i = 0; i < 200 && Gui()->IsWaiting(); i++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            Machine.OnIdle();
+        }
+        const auto updated = Shown();
+        Machine.OnHideGUI();
+        Window = Machine.CreateGUI(Host); // built from the same state
+        EXPECT_TRUE(updated.Pixels == Shown().Pixels) << change.Name;
     }
-    const auto updated = Shown();
-    Machine.OnHideGUI();
-    Window = Machine.CreateGUI(Host); // built from the same state
-    const auto fresh = Shown();
-    EXPECT_TRUE(updated.Pixels == fresh.Pixels);
 }
 
 TEST_F(SEditor, AtTwiceTheScaleEveryPixelIsABlockAndTheMouseLandsWhereItIsSeen) {

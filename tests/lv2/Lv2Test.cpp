@@ -3,12 +3,17 @@
 // editor embedded in jalv.
 #include <gtest/gtest.h>
 
+#include "support/HeadlessEditor.h"
 #include "support/PointerDrag.h"
 #include "support/Shell.h"
 #include "support/TestDisplay.h"
 
+#include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
+#include <lv2/options/options.h>
+#include <lv2/parameters/parameters.h>
 #include <lv2/ui/ui.h>
+#include <lv2/urid/urid.h>
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -444,4 +449,50 @@ TEST(Lv2Ui, ADragIsTouchOnThenWritesThenTouchOff) {
     ui->cleanup(h);
     XDestroyWindow(x, frame);
     XCloseDisplay(x);
+}
+
+// The editor draws at the rate the host's options give (the late view's length follows
+// it), not at a rate of its own.
+TEST(Lv2Ui, TheEditorDrawsAtTheHostsRate) {
+    Display* x = OpenTestDisplay();
+    REQUIRE_TEST_DISPLAY(x);
+    setenv("KESTREL_UI_SCALE", "1", 1);
+    const LV2UI_Descriptor* ui = LoadUi();
+    ASSERT_NE(ui, nullptr);
+    auto* idle =
+        static_cast<const LV2UI_Idle_Interface*>(ui->extension_data(LV2_UI__idleInterface));
+    const Window frame = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 430, 200, 0, 0, 0);
+    XMapWindow(x, frame);
+    XSync(x, False);
+    static std::vector<std::string> uris;
+    LV2_URID_Map map{nullptr, [](LV2_URID_Map_Handle, const char* uri) -> LV2_URID {
+                         const auto at = std::find(uris.begin(), uris.end(), uri);
+                         if (at != uris.end()) return static_cast<LV2_URID>(at - uris.begin() + 1);
+                         uris.push_back(uri);
+                         return static_cast<LV2_URID>(uris.size());
+                     }};
+    const float rate = 96000;
+    const LV2_Options_Option options[] = {
+        {LV2_OPTIONS_INSTANCE, 0, map.map(map.handle, LV2_PARAMETERS__sampleRate), sizeof rate,
+         map.map(map.handle, LV2_ATOM__Float), &rate},
+        {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
+    LV2_Feature parent{LV2_UI__parent, reinterpret_cast<void*>(frame)};
+    LV2_Feature mapping{LV2_URID__map, &map};
+    LV2_Feature giving{LV2_OPTIONS__options, const_cast<LV2_Options_Option*>(options)};
+    const LV2_Feature* features[] = {&parent, &mapping, &giving, nullptr};
+    LV2UI_Widget widget = nullptr;
+    LV2UI_Handle h = ui->instantiate(ui, "urn:brightmoor:kestrel", KESTREL_LV2_BUNDLE, nullptr,
+                                     nullptr, &widget, features);
+    ASSERT_NE(h, nullptr);
+    for (int i = 0; i < 10; i++) {
+        idle->idle(h);
+        XSync(x, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const std::vector<uint32_t> screen = ScreenPixels(x, frame, 430, 200);
+    ui->cleanup(h);
+    XDestroyWindow(x, frame);
+    XCloseDisplay(x);
+    EXPECT_EQ(DifferingFromHeadless(screen, 96000), 0);
+    EXPECT_GT(DifferingFromHeadless(screen, 48000), 0) << "the rate shows on screen";
 }
