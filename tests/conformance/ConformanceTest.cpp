@@ -44,7 +44,7 @@ enum class EState {
     Floats,
     Garbage
 };
-enum class EHost { RateChange, Reset, Buses, OutOfRange, NoRunLoop, Scale };
+enum class EHost { RateChange, Reset, Buses, OutOfRange, NoRunLoop, Scale, Tail };
 
 struct SCase {
     std::string Name;
@@ -276,6 +276,18 @@ public:
     IEditController* Controller = nullptr;
 };
 
+// The tail a format reports: some seconds of a reverb, longer as Feedback rises.
+bool TailGrowsWithFeedback(CFormat& format, const std::function<uint32_t()>& tail) {
+    std::vector<float> l(64), r(64);
+    format.Process(l.data(), r.data(), 64, {{0, 11, 0.25}});
+    const uint32_t low = tail();
+    format.Process(l.data(), r.data(), 64, {{0, 11, 0.75}});
+    const uint32_t high = tail();
+    EXPECT_GT(low, 4410u) << "at least a tenth of a second at 44.1 kHz";
+    EXPECT_GT(high, low);
+    return low > 0 && high > low;
+}
+
 // A frame that offers no run loop: nothing would serve the editor.
 struct SLoopless : SHostObject<IPlugFrame> {
     SLoopless() : SHostObject(IPlugFrame_iid) {}
@@ -306,6 +318,8 @@ void CVst3::Check(EHost h, double scale) {
         EXPECT_NE(Vst3Module().Factory->getClassInfo(-1, &c), kResultOk);
         String128 text{};
         EXPECT_NE(Controller->getParamStringByValue(Count, 0.5, text), kResultOk);
+    } else if (h == EHost::Tail) {
+        EXPECT_TRUE(TailGrowsWithFeedback(*this, [this] { return Processor->getTailSamples(); }));
     } else if (h == EHost::NoRunLoop) {
         IPlugView* view = Controller->createView("editor");
         ASSERT_NE(view, nullptr);
@@ -406,6 +420,10 @@ public:
                 p->get_extension(p, CLAP_EXT_AUDIO_PORTS));
             clap_audio_port_info_t port{};
             EXPECT_FALSE(ports->get(p, 1, true, &port));
+        } else if (h == EHost::Tail) {
+            auto* tail = static_cast<const clap_plugin_tail_t*>(p->get_extension(p, CLAP_EXT_TAIL));
+            ASSERT_NE(tail, nullptr);
+            EXPECT_TRUE(TailGrowsWithFeedback(*this, [&] { return tail->get(p); }));
         } else if (h == EHost::Scale) {
             ASSERT_TRUE(Instance->Gui->create(p, CLAP_WINDOW_API_X11, false));
             EXPECT_TRUE(Instance->Gui->set_scale(p, scale));
@@ -537,11 +555,10 @@ const std::vector<SCase>& Cases() {
             {"StateGarbage", EState::Garbage}};
         for (auto [name, kind] : states)
             add(name, 48000, 256, EPoints::Dense).State = kind;
-        const std::pair<const char*, EHost> hosts[] = {{"RateChange", EHost::RateChange},
-                                                       {"Reset", EHost::Reset},
-                                                       {"RefusedBuses", EHost::Buses},
-                                                       {"OutOfRange", EHost::OutOfRange},
-                                                       {"NoRunLoop", EHost::NoRunLoop}};
+        const std::pair<const char*, EHost> hosts[] = {
+            {"RateChange", EHost::RateChange}, {"Reset", EHost::Reset},
+            {"RefusedBuses", EHost::Buses},    {"OutOfRange", EHost::OutOfRange},
+            {"NoRunLoop", EHost::NoRunLoop},   {"Tail", EHost::Tail}};
         for (auto [name, kind] : hosts)
             add(name, 44100, 512, EPoints::Dense).Host = kind;
         for (double scale : {1.0, 1.5, 2.0}) {
@@ -692,7 +709,7 @@ TEST_P(Matrix, EqualsTheVst2Build) {
             }
         } else {
             format->Check(h, c.Scale);
-            RunBoth(*format, reference, c, 3, EPoints::Dense, 5);
+            if (h != EHost::Tail) RunBoth(*format, reference, c, 3, EPoints::Dense, 5);
         }
         return;
     }
