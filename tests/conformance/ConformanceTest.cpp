@@ -6,6 +6,7 @@
 #include "clap/ClapHost.h"
 #include "plugin/FormatIds.h"
 #include "support/PluginHost.h"
+#include "support/Vst2Pieces.h"
 #include "vst3/Vst3Host.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +73,20 @@ public:
     virtual bool Load(const Bytes&, EState) { return false; }
     virtual void Check(EHost, double) {}
 };
+
+// How a host without sample-accurate points runs a block: split at every point's offset,
+// each point set where it falls (held within the block).
+void SplitAtPoints(std::vector<SPoint> points, int n, const std::function<void(int, int)>& run,
+                   const std::function<void(const SPoint&)>& set) {
+    std::stable_sort(points.begin(), points.end(),
+                     [](const SPoint& a, const SPoint& b) { return a.Offset < b.Offset; });
+    int start = 0;
+    for (size_t k = 0; k <= points.size(); k++) {
+        const int at = k < points.size() ? std::clamp(points[k].Offset, 0, n) : n;
+        if (at > start) run(start, at - start), start = at;
+        if (k < points.size()) set(points[k]);
+    }
+}
 
 // The VST 2 build: what every cell must equal. setParameter only for a change, as hosts do.
 class CVst2 : public CFormat {
@@ -151,20 +166,13 @@ void CVst2::Process(float* l, float* r, int n, const std::vector<SPoint>& points
     // The format under test runs in doubles; the reference (RunPieces, processReplacing)
     // in floats.
     std::vector<double> dl(l, l + n), dr(r, r + n);
-    double* io[2] = {dl.data(), dr.data()};
-    std::vector<SPoint> sorted(points);
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const SPoint& a, const SPoint& b) { return a.Offset < b.Offset; });
-    int start = 0;
-    for (size_t k = 0; k <= sorted.size(); k++) {
-        const int at = k < sorted.size() ? std::clamp(sorted[k].Offset, 0, n) : n;
-        if (at > start) {
-            double* piece[2] = {io[0] + start, io[1] + start};
-            Effect->processDoubleReplacing(Effect, piece, piece, at - start);
-            start = at;
-        }
-        if (k < sorted.size()) Set(sorted[k].Index, sorted[k].Value);
-    }
+    SplitAtPoints(
+        points, n,
+        [&](int start, int frames) {
+            double* piece[2] = {dl.data() + start, dr.data() + start};
+            Effect->processDoubleReplacing(Effect, piece, piece, frames);
+        },
+        [this](const SPoint& p) { Set(p.Index, p.Value); });
     std::copy(dl.begin(), dl.end(), l);
     std::copy(dr.begin(), dr.end(), r);
 }
@@ -467,22 +475,15 @@ public:
     static double CKestrelDefault(int i);
     void Stop() override { Descriptor->deactivate(Handle); }
     void Process(float* l, float* r, int n, const std::vector<SPoint>& points) override {
-        std::vector<SPoint> sorted(points);
-        std::stable_sort(sorted.begin(), sorted.end(),
-                         [](const SPoint& a, const SPoint& b) { return a.Offset < b.Offset; });
-        int start = 0;
-        for (size_t k = 0; k <= sorted.size(); k++) {
-            const int at = k < sorted.size() ? std::clamp(sorted[k].Offset, 0, n) : n;
-            if (at > start) {
-                Descriptor->connect_port(Handle, 0, l + start);
-                Descriptor->connect_port(Handle, 1, r + start);
-                Descriptor->connect_port(Handle, 2, l + start);
-                Descriptor->connect_port(Handle, 3, r + start);
-                Descriptor->run(Handle, static_cast<uint32_t>(at - start));
-                start = at;
-            }
-            if (k < sorted.size()) Controls[sorted[k].Index] = static_cast<float>(sorted[k].Value);
-        }
+        SplitAtPoints(
+            points, n,
+            [&](int start, int frames) {
+                float* ports[4] = {l + start, r + start, l + start, r + start};
+                for (uint32_t port = 0; port < 4; port++)
+                    Descriptor->connect_port(Handle, port, ports[port]);
+                Descriptor->run(Handle, static_cast<uint32_t>(frames));
+            },
+            [this](const SPoint& p) { Controls[p.Index] = static_cast<float>(p.Value); });
     }
     double Value(int index) override { return Controls[index]; }
     void Reset() override { Stop(), Descriptor->activate(Handle); }
@@ -637,15 +638,6 @@ Bytes Block(uint32_t magic, int count, const std::vector<double>& values, bool f
         }
     }
     return b;
-}
-
-std::vector<float> Noise(size_t n, unsigned seed) {
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<float> u(-0.5f, 0.5f);
-    std::vector<float> x(n);
-    for (float& v : x)
-        v = u(random);
-    return x;
 }
 
 // Runs blocks of the case through the format and the reference alike; returns false when
