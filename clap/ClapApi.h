@@ -295,6 +295,21 @@ struct clap_host_posix_fd_support_t {
     bool(CLAP_ABI* unregister_fd)(const clap_host_t* host, int fd);
 };
 
+// log
+#define CLAP_EXT_LOG "clap.log"
+enum : int32_t {
+    CLAP_LOG_DEBUG = 0,
+    CLAP_LOG_INFO = 1,
+    CLAP_LOG_WARNING = 2,
+    CLAP_LOG_ERROR = 3,
+    CLAP_LOG_FATAL = 4,
+    CLAP_LOG_HOST_MISBEHAVING = 5,
+    CLAP_LOG_PLUGIN_MISBEHAVING = 6,
+};
+struct clap_host_log_t {
+    void(CLAP_ABI* log)(const clap_host_t* host, int32_t severity, const char* msg);
+};
+
 } // extern "C"
 
 static_assert(sizeof(clap_version_t) == 12 && sizeof(clap_event_header_t) == 16 &&

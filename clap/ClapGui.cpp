@@ -1,6 +1,6 @@
-// The editor as the CLAP gui extension: embedded only ("x11" with the host's timers and
-// descriptors, "win32" with its message loop), the same editor and gestures as every
-// format. Main thread; no lock but the editor's own.
+// The editor as the CLAP gui extension: embedded only ("x11", served by the host's timers
+// and descriptors, which create requires; "win32" with its message loop), the same editor and
+// gestures as every format. Main thread; no lock but the editor's own.
 #include "clap/ClapPlugin.h"
 
 #include <cstring>
@@ -14,19 +14,26 @@ constexpr const char* Api = CLAP_WINDOW_API_X11;
 constexpr uint32_t IdleMs = 30;
 } // namespace
 
+// What the plug-in can do, whatever this host offers: hosts ask it of an instance made
+// with no extensions at all, and take the answer for the plug-in type.
 bool CClapPlugin::GuiSupported(const char* api, bool floating) const {
-    if (!api || floating || std::strcmp(api, Api) != 0) return false;
-#if defined(_WIN32)
-    return true;
-#else
-    // Nothing else would ever call the editor back: no idle call in CLAP.
-    return HostTimers && HostTimers->register_timer && HostTimers->unregister_timer && HostFds &&
-           HostFds->register_fd && HostFds->unregister_fd;
-#endif
+    return api && !floating && std::strcmp(api, Api) == 0;
 }
 
 bool CClapPlugin::GuiCreate(const char* api, bool floating) {
     if (!GuiSupported(api, floating)) return false;
+#if !defined(_WIN32)
+    // Nothing else would ever call the editor back: no idle call in CLAP.
+    const bool served = HostTimers && HostTimers->register_timer && HostTimers->unregister_timer &&
+                        HostFds && HostFds->register_fd && HostFds->unregister_fd;
+    if (!served) {
+        if (HostLog && HostLog->log)
+            HostLog->log(HostRecord, CLAP_LOG_ERROR,
+                         "BM Kestrel: no editor: on Linux it needs the host's timer-support and "
+                         "posix-fd-support extensions, and this host offers them not");
+        return false;
+    }
+#endif
     GuiDestroy();
     GuiMade = true; // the window comes with the parent
     return true;

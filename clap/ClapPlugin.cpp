@@ -31,6 +31,7 @@ bool CLAP_ABI CClapPlugin::Init(const clap_plugin_t* plugin) {
             static_cast<const clap_host_timer_support_t*>(extension(CLAP_EXT_TIMER_SUPPORT));
         self->HostFds =
             static_cast<const clap_host_posix_fd_support_t*>(extension(CLAP_EXT_POSIX_FD_SUPPORT));
+        self->HostLog = static_cast<const clap_host_log_t*>(extension(CLAP_EXT_LOG));
         self->Machine = std::make_unique<CKestrel>(&self->Host, nullptr);
         self->Machine->ResizeAudioPorts(self->Host.Block);
         self->Points.Reserve(4096);

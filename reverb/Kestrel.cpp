@@ -201,8 +201,8 @@ bool CKestrel::ParseValue(int index, const char* text, int sampleRate, double* v
     case KestrelGain: v = (x + 40.0) / 60.0; break;
     case KestrelCutoff: {
         // The inverse of 440 × 2^(v × (log2(rate / 4 / 440) + 5) − 5).
-        if (!(x > 0) || sampleRate <= 0) return false;
-        const double span = std::log2(sampleRate * 0.25 / 440.0) + 5.0;
+        if (!(x > 0)) return false;
+        const double span = std::log2(KestrelTextRate(sampleRate) * 0.25 / 440.0) + 5.0;
         v = (std::log2(x / 440.0) + 5.0) / span;
         break;
     }
@@ -219,8 +219,8 @@ void CKestrel::FormatValue(int index, double v, int sampleRate, char* text) {
     case KestrelRoomWidth:
     case KestrelRoomHeight: std::snprintf(text, MachineTextSize, "%.0fm", RoomExtent(v)); break;
     case KestrelCutoff: {
-        double f = CFDN::CutoffFrequency(v, sampleRate);
-        if (!std::isfinite(f)) f = 0.0; // no sample rate yet
+        double f = CFDN::CutoffFrequency(v, KestrelTextRate(sampleRate));
+        if (!std::isfinite(f)) f = 0.0;
         std::snprintf(text, MachineTextSize, "%.0fHz", f);
         break;
     }

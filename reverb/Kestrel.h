@@ -47,6 +47,16 @@ constexpr int KestrelLateDelay = 601;
 
 // The highest sample rate the machine takes (Hz); higher requests are held here.
 constexpr int KestrelMaximumSampleRate = 1536000;
+// The rate a plug-in shell assumes before its host names one (Hz).
+constexpr int KestrelDefaultSampleRate = 44100;
+
+// The rate a display text is computed at: the audio's clamp above, and before a host has
+// set a rate (0 or less), the default, so that no text ever reads "0Hz".
+constexpr int KestrelTextRate(int sampleRate) {
+    return sampleRate <= 0                         ? KestrelDefaultSampleRate
+           : sampleRate > KestrelMaximumSampleRate ? KestrelMaximumSampleRate
+                                                   : sampleRate;
+}
 
 // Which parts of the editor's state changed since the editor last took it.
 enum : unsigned {

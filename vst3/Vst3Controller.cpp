@@ -36,12 +36,21 @@ tresult PLUGIN_API CController::queryInterface(const TUID iid, void** obj) {
     if (!obj) return kInvalidArgument;
     if (Is(iid, FUnknown_iid, static_cast<IEditController*>(this), obj) ||
         Is(iid, IPluginBase_iid, static_cast<IEditController*>(this), obj) ||
-        Is(iid, IEditController_iid, static_cast<IEditController*>(this), obj))
+        Is(iid, IEditController_iid, static_cast<IEditController*>(this), obj) ||
+        Is(iid, IConnectionPoint_iid, static_cast<IConnectionPoint*>(this), obj))
         return Found(obj);
     return NotFound(obj);
 }
 
+tresult PLUGIN_API CController::notify(IMessage* message) {
+    int64 rate = 0;
+    if (!ReadMessage(message, RateMessage, RateAttribute, rate)) return kResultFalse;
+    if (rate > 0 && rate <= 0x7FFFFFFF) Rate = static_cast<int>(rate);
+    return kResultOk;
+}
+
 tresult PLUGIN_API CController::terminate() {
+    Link.Forget();
     if (Handler) Handler->release();
     Handler = nullptr;
     return kResultOk;

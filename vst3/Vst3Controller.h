@@ -5,6 +5,7 @@
 
 #include "editor/ModelEditor.h"
 #include "reverb/Kestrel.h"
+#include "vst3/Vst3Connection.h"
 #include "vst3/Vst3Editing.h"
 #include "vst3/Vst3Object.h"
 
@@ -12,14 +13,21 @@ namespace KestrelVst3 {
 
 using namespace Steinberg::Vst;
 
-class CController final : public CObject<IEditController>, public CKestrelEditorLink {
+class CController final : public CObject<IEditController>,
+                          public IConnectionPoint,
+                          public CKestrelEditorLink {
 public:
     CController();
     ~CController() override;
 
     tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override;
+    uint32 PLUGIN_API addRef() override { return CObject::addRef(); }
+    uint32 PLUGIN_API release() override { return CObject::release(); }
 
-    tresult PLUGIN_API initialize(FUnknown*) override { return kResultOk; }
+    tresult PLUGIN_API initialize(FUnknown* context) override {
+        Link.Begin(context);
+        return kResultOk;
+    }
     tresult PLUGIN_API terminate() override;
     tresult PLUGIN_API setComponentState(IBStream* state) override;
     // The controller's own state is its view of the values, in the processor's format:
@@ -46,6 +54,14 @@ public:
     tresult PLUGIN_API setComponentHandler(IComponentHandler* handler) override;
     IPlugView* PLUGIN_API createView(FIDString name) override;
 
+    // The processor's connection: it tells the rate it runs at, for the texts and the
+    // editor.
+    tresult PLUGIN_API connect(IConnectionPoint* other) override { return Link.Connect(other); }
+    tresult PLUGIN_API disconnect(IConnectionPoint* other) override {
+        return Link.Disconnect(other);
+    }
+    tresult PLUGIN_API notify(IMessage* message) override;
+
     // CKestrelEditorLink: the editor's values are these; its gestures go to the handler.
     double GetValue(int index) override { return Values[index]; }
     int GetSampleRate() override { return Rate; }
@@ -58,8 +74,10 @@ private:
     tresult TakeValues(IBStream* state, bool emptyIsNothing);
 
     double Values[KestrelPropertyCount];
-    // The controller is never told the processor's rate; the Cutoff's texts use this.
-    int Rate = 48000;
+    // The processor's rate, as its messages tell; the Cutoff's texts and the editor use it.
+    // Until one comes (a host that never connects the halves), the shell's default.
+    int Rate = KestrelDefaultSampleRate;
+    CConnection Link;
     IComponentHandler* Handler = nullptr;
 };
 

@@ -42,14 +42,16 @@ tresult PLUGIN_API CProcessor::queryInterface(const TUID iid, void** obj) {
         Is(iid, IComponent_iid, static_cast<IComponent*>(this), obj) ||
         Is(iid, IAudioProcessor_iid, static_cast<IAudioProcessor*>(this), obj) ||
         Is(iid, IProcessContextRequirements_iid, static_cast<IProcessContextRequirements*>(this),
-           obj))
+           obj) ||
+        Is(iid, IConnectionPoint_iid, static_cast<IConnectionPoint*>(this), obj))
         return Found(obj);
     return NotFound(obj);
 }
 
-tresult PLUGIN_API CProcessor::initialize(FUnknown*) {
+tresult PLUGIN_API CProcessor::initialize(FUnknown* context) {
     try {
         if (Machine) return kResultFalse;
+        Link.Begin(context);
         Machine = std::make_unique<CKestrel>(&Host, nullptr);
         Machine->ResizeAudioPorts(Host.Block);
         Points.Reserve(static_cast<int>(MostPoints));
@@ -61,6 +63,7 @@ tresult PLUGIN_API CProcessor::initialize(FUnknown*) {
 }
 
 tresult PLUGIN_API CProcessor::terminate() {
+    Link.Forget();
     Machine.reset();
     return kResultOk;
 }
@@ -148,10 +151,18 @@ tresult PLUGIN_API CProcessor::setupProcessing(ProcessSetup& setup) {
         Machine->SetSampleRate(Host.Rate);
         Machine->SetBlockSamples(Host.Block);
         Machine->ResizeAudioPorts(Host.Block);
+        RateSet = true;
+        TellRate();
         return kResultOk;
     } catch (...) {
         return kOutOfMemory;
     }
+}
+
+tresult PLUGIN_API CProcessor::connect(IConnectionPoint* other) {
+    const tresult result = Link.Connect(other);
+    if (result == kResultTrue) TellRate(); // connected after the setup
+    return result;
 }
 
 uint32 PLUGIN_API CProcessor::getTailSamples() {

@@ -9,6 +9,7 @@
 #include "plugin/BlockSplitter.h"
 #include "reverb/Kestrel.h"
 #include "vst3/Vst3Audio.h"
+#include "vst3/Vst3Connection.h"
 #include "vst3/Vst3Object.h"
 
 #include <memory>
@@ -20,7 +21,8 @@ using namespace Steinberg::Vst;
 
 class CProcessor final : public CObject<IComponent>,
                          public IAudioProcessor,
-                         public IProcessContextRequirements {
+                         public IProcessContextRequirements,
+                         public IConnectionPoint {
 public:
     tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override;
     uint32 PLUGIN_API addRef() override { return CObject::addRef(); }
@@ -57,14 +59,26 @@ public:
 
     uint32 PLUGIN_API getProcessContextRequirements() override { return 0; }
 
+    // UI thread: the controller's connection; the rate travels over it.
+    tresult PLUGIN_API connect(IConnectionPoint* other) override;
+    tresult PLUGIN_API disconnect(IConnectionPoint* other) override {
+        return Link.Disconnect(other);
+    }
+    tresult PLUGIN_API notify(IMessage*) override { return kResultFalse; }
+
 private:
     template <typename Sample>
     void Run(AudioBusBuffers& in, AudioBusBuffers& out, int start, int frames);
     void GatherPoints(IParameterChanges* changes, int frames);
+    void TellRate() {
+        if (RateSet) Link.Send(RateMessage, RateAttribute, Host.Rate);
+    }
 
     CFixedHost Host{44100, 1024}; // the machine's: the last setup's rate and largest block
     std::unique_ptr<CKestrel> Machine;
     CPointList Points; // reserved: process never grows it
+    CConnection Link;
+    bool RateSet = false; // setupProcessing has named a rate: the controller hears of it
 };
 
 } // namespace KestrelVst3

@@ -42,6 +42,7 @@ struct SHost {
             if (!std::strcmp(id, CLAP_EXT_PARAMS)) return &self->Params;
             if (!std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) && self->Loop) return &self->Timers;
             if (!std::strcmp(id, CLAP_EXT_POSIX_FD_SUPPORT) && self->Loop) return &self->Fds;
+            if (!std::strcmp(id, CLAP_EXT_LOG)) return &self->Log;
             return nullptr;
         };
         Record.request_restart = Record.request_process =
@@ -61,6 +62,9 @@ struct SHost {
             Of(h)->Watched[fd] = flags;
             return true;
         };
+        Log.log = [](const clap_host_t* h, int32_t severity, const char* msg) {
+            Of(h)->Logged.push_back(std::to_string(severity) + " " + msg);
+        };
         Fds.modify_fd = [](const clap_host_t*, int, uint32_t) { return true; };
         Fds.unregister_fd = [](const clap_host_t* h, int fd) {
             return Of(h)->Watched.erase(fd) == 1;
@@ -71,6 +75,8 @@ struct SHost {
     clap_host_params_t Params{};
     clap_host_timer_support_t Timers{};
     clap_host_posix_fd_support_t Fds{};
+    clap_host_log_t Log{};
+    std::vector<std::string> Logged;
     bool Loop = true; // offers timers and descriptors
     int Flushes = 0;
     clap_id NextTimer = 1;

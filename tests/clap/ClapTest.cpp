@@ -5,9 +5,9 @@
 #include "editor/KestrelGUI.h"
 #include "editor/ModelEditor.h"
 #include "platform/Testing.h"
-#include "support/TestDisplay.h"
 #include "support/FakeHost.h"
 #include "support/HeadlessEditor.h"
+#include "support/TestDisplay.h"
 #include "support/Vst2Pieces.h"
 
 #include <gtest/gtest.h>
@@ -130,12 +130,22 @@ TEST(Clap, StateRoundTripsInPiecesAndBadStateChangesNothing) {
     EXPECT_EQ(value, 0.25) << "nothing changed";
 }
 
-TEST(Clap, WithoutTimersAndDescriptorsThereIsNoEditor) {
-    SHost host;
-    host.Loop = false;
-    SInstance p(host);
-    EXPECT_FALSE(p.Gui->is_api_supported(p.Plugin, "x11", false));
-    EXPECT_FALSE(p.Gui->create(p.Plugin, "x11", false));
+// Hosts probe the type with an instance that has no extensions at all: the answer is
+// what the plug-in can do. Only create, in a host that could never serve the editor,
+// refuses, and says why in the host's log.
+TEST(Clap, TheEditorKindIsThePluginsAndCreateSaysWhatItLacks) {
+    for (bool loop : {false, true}) {
+        SHost host;
+        host.Loop = loop;
+        SInstance p(host);
+        EXPECT_TRUE(p.Gui->is_api_supported(p.Plugin, "x11", false));
+        EXPECT_FALSE(p.Gui->is_api_supported(p.Plugin, "x11", true)) << "embedded only";
+        EXPECT_FALSE(p.Gui->is_api_supported(p.Plugin, "win32", false));
+        EXPECT_EQ(p.Gui->create(p.Plugin, "x11", false), loop);
+        ASSERT_EQ(host.Logged.size(), loop ? 0u : 1u);
+        EXPECT_TRUE(loop || host.Logged[0].find("timer-support") != std::string::npos);
+        p.Gui->destroy(p.Plugin);
+    }
 }
 
 TEST(Clap, TheEditorIsServedByTheHostsTimersAndADragIsAGesture) {

@@ -72,17 +72,19 @@ public:
     virtual bool HasState() const { return false; }
     virtual bool Load(const Bytes&, EState) { return false; }
     virtual void Check(EHost, double) {}
+    // The format's display text of a value (none: the format has no texts).
+    virtual std::optional<std::string> Text(int, double) { return std::nullopt; }
 };
 
 // How a host without sample-accurate points runs a block: split at every point's offset,
-// each point set where it falls (held within the block).
+// each point set where it falls (held to the block's last frame).
 void SplitAtPoints(std::vector<SPoint> points, int n, const std::function<void(int, int)>& run,
                    const std::function<void(const SPoint&)>& set) {
     std::stable_sort(points.begin(), points.end(),
                      [](const SPoint& a, const SPoint& b) { return a.Offset < b.Offset; });
     int start = 0;
     for (size_t k = 0; k <= points.size(); k++) {
-        const int at = k < points.size() ? std::clamp(points[k].Offset, 0, n) : n;
+        const int at = k < points.size() ? std::clamp(points[k].Offset, 0, std::max(n - 1, 0)) : n;
         if (at > start) run(start, at - start), start = at;
         if (k < points.size()) set(points[k]);
     }
@@ -134,6 +136,11 @@ public:
             ASSERT_NE(rect, nullptr);
             EXPECT_EQ(rect->right - rect->left, ExpectedWidth(scale));
         }
+    }
+    std::string Display(int index) {
+        char text[64] = "";
+        Host.Dispatch(Effect, effGetParamDisplay, index, 0, text);
+        return text;
     }
     static int ExpectedWidth(double scale) { return 430 * static_cast<int>(scale + 0.5); }
     CPluginHost Host;
@@ -202,12 +209,21 @@ public:
         Controller =
             Vst3Module().Create<IEditController>(KestrelVst3Controller, IEditController_iid);
         if (!Component || !Controller) throw std::runtime_error("no classes");
-        Component->initialize(nullptr);
-        Controller->initialize(nullptr);
+        Component->initialize(&Application);
+        Controller->initialize(&Application);
         Component->queryInterface(IAudioProcessor_iid.Bytes, reinterpret_cast<void**>(&Processor));
+        // As hosts built on the SDK's helpers do: both halves connected, or no plug-in.
+        Points[0] = PointOf(Component), Points[1] = PointOf(Controller);
+        if (!Points[0] || !Points[1] || Points[0]->connect(Points[1]) != kResultTrue ||
+            Points[1]->connect(Points[0]) != kResultTrue)
+            throw std::runtime_error("the halves cannot be connected");
     }
     ~CVst3() override {
         Stop();
+        Points[0]->disconnect(Points[1]);
+        Points[1]->disconnect(Points[0]);
+        Points[0]->release();
+        Points[1]->release();
         Component->terminate();
         Controller->terminate();
         Processor->release();
@@ -279,9 +295,22 @@ public:
     bool Has(EHost) const override { return true; }
     void Check(EHost h, double scale) override;
 
+    std::optional<std::string> Text(int index, double value) override {
+        String128 text{};
+        if (Controller->getParamStringByValue(static_cast<ParamID>(index), value, text) !=
+            kResultOk)
+            return std::nullopt;
+        std::string ascii;
+        for (const char16* c = text; *c; c++)
+            ascii += static_cast<char>(*c);
+        return ascii;
+    }
+
+    SApplication Application;
     IComponent* Component = nullptr;
     IAudioProcessor* Processor = nullptr;
     IEditController* Controller = nullptr;
+    IConnectionPoint* Points[2] = {};
 };
 
 // The tail a format reports: some seconds of a reverb, longer as Feedback rises.
@@ -400,6 +429,13 @@ public:
         return v;
     }
     void Reset() override { Instance->Plugin->reset(Instance->Plugin); }
+    std::optional<std::string> Text(int index, double value) override {
+        char text[64] = "";
+        if (!Instance->Params->value_to_text(Instance->Plugin, static_cast<clap_id>(index), value,
+                                             text, sizeof text))
+            return std::nullopt;
+        return std::string(text);
+    }
     bool Merges() const override { return true; }
     bool HasState() const override { return true; }
     bool Load(const Bytes& bytes, EState kind) override {
@@ -593,6 +629,7 @@ std::vector<SPoint> PointsFor(EPoints kind, int n, int block, std::mt19937& rand
         for (int i : {12, 3, 12, 8})
             p.push_back({n / 3, i, Sixty4th(random)});
         p.push_back({n - 1, 12, Sixty4th(random)}); // the last frame
+        p.push_back({n + 5, 13, Sixty4th(random)}); // past it: held to the last frame
         break;
     case EPoints::Apart32:
         for (int at = 0; at < n; at += 32)
@@ -607,6 +644,8 @@ std::vector<SPoint> PointsFor(EPoints kind, int n, int block, std::mt19937& rand
     case EPoints::Overflow: // more than any list holds, in order
         for (int k = 0; k < 6000; k++)
             p.push_back({k * n / 6000, k % Count, Sixty4th(random)});
+        p.push_back({n - 1, 3, 0.25}); // a tie at the end: the later word wins
+        p.push_back({n - 1, 3, 0.75});
         break;
     case EPoints::OutOfOrder: // queues in no particular order of time
         for (int k = 0; k < 12; k++)
@@ -736,6 +775,13 @@ TEST_P(Matrix, EqualsTheVst2Build) {
         return;
     }
     RunBoth(*format, reference, c, blocks, c.Points, 9);
+    // Every text at the rate the audio runs at, as the VST 2 build shows it.
+    for (int i = 0; i < Count; i++) {
+        const std::optional<std::string> text = format->Text(i, format->Value(i));
+        EXPECT_TRUE(!text || text->substr(0, 7) == reference.Display(i))
+            << "parameter " << i << ": " << text.value_or("") << " where the VST 2 build shows "
+            << reference.Display(i);
+    }
 }
 
 std::vector<SCell> AllCells() {

@@ -254,3 +254,20 @@ TEST_F(Plugin, NoteEventsAreDroppedByTheReverb) {
     events.numEvents = 0;
     EXPECT_EQ(Host.Dispatch(Effect, effProcessEvents, 0, 0, &events), 1);
 }
+
+// Before its engine runs, a host may answer the rate with 0 and set none: the texts then
+// use the rate a shell assumes, never "0Hz"; a rate past the machine's limit shows what
+// the audio runs at.
+TEST(PluginTexts, BeforeAHostNamesARateAndPastTheLimit) {
+    CPluginHost host;
+    host.SampleRate = 0;
+    AEffect* e = host.Main(CPluginHost::Callback);
+    ASSERT_NE(e, nullptr);
+    host.Dispatch(e, effOpen);
+    e->setParameter(e, KestrelCutoff, 1.0f);
+    EXPECT_EQ(Text(host, e, effGetParamDisplay, KestrelCutoff, 8), "11025Hz");
+    host.Dispatch(e, effSetSampleRate, 0, 0, nullptr, 1e7f);
+    EXPECT_EQ(Text(host, e, effGetParamDisplay, KestrelCutoff, 8), "384000H")
+        << "1536 kHz, the machine's limit, cut to the field";
+    host.Dispatch(e, effClose);
+}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "vst3/Vst3Editing.h"
+#include "vst3/Vst3Messages.h"
 
 #if !defined(_WIN32)
 #include <dlfcn.h>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -44,7 +46,8 @@ struct SStream : SHostObject<IBStream> {
     SStream() : SHostObject(IBStream_iid) {}
     explicit SStream(std::vector<unsigned char> bytes) : SStream() { Bytes = std::move(bytes); }
     tresult PLUGIN_API read(void* buffer, int32 n, int32* got) override {
-        const int32 k = std::max<int32>(0, std::min<int32>({n, Piece, static_cast<int32>(Bytes.size() - At)}));
+        const int32 k =
+            std::max<int32>(0, std::min<int32>({n, Piece, static_cast<int32>(Bytes.size() - At)}));
         std::copy(Bytes.begin() + At, Bytes.begin() + At + k, static_cast<unsigned char*>(buffer));
         At += static_cast<size_t>(k);
         if (got) *got = k;
@@ -162,6 +165,66 @@ struct SFrame : SHostObject<IPlugFrame> {
     SRunLoop Loop;
     std::vector<ViewRect> Resized;
 };
+
+// The host application: it makes the messages the halves send each other, as hosts do.
+struct SAttributes : SHostObject<IAttributeList> {
+    SAttributes() : SHostObject(IAttributeList_iid) {}
+    tresult PLUGIN_API setInt(AttrID id, int64 v) override { return Ints[id] = v, kResultOk; }
+    tresult PLUGIN_API getInt(AttrID id, int64& v) override {
+        const auto at = Ints.find(id);
+        if (at == Ints.end()) return kResultFalse;
+        v = at->second;
+        return kResultOk;
+    }
+    tresult PLUGIN_API setFloat(AttrID, double) override { return kNotImplemented; }
+    tresult PLUGIN_API getFloat(AttrID, double&) override { return kResultFalse; }
+    tresult PLUGIN_API setString(AttrID, const TChar*) override { return kNotImplemented; }
+    tresult PLUGIN_API getString(AttrID, TChar*, uint32) override { return kResultFalse; }
+    tresult PLUGIN_API setBinary(AttrID, const void*, uint32) override { return kNotImplemented; }
+    tresult PLUGIN_API getBinary(AttrID, const void*&, uint32&) override { return kResultFalse; }
+    std::map<std::string, int64> Ints;
+};
+
+// Messages live as long as a reference is held, as a host's do.
+struct SMessage : IMessage {
+    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override {
+        *obj = SameUid(iid, IMessage_iid) || SameUid(iid, FUnknown_iid) ? this : nullptr;
+        return *obj ? (addRef(), kResultOk) : kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return ++Count; }
+    uint32 PLUGIN_API release() override {
+        const uint32 left = --Count;
+        if (!left) delete this;
+        return left;
+    }
+    FIDString PLUGIN_API getMessageID() override { return Id.c_str(); }
+    void PLUGIN_API setMessageID(FIDString id) override { Id = id ? id : ""; }
+    IAttributeList* PLUGIN_API getAttributes() override { return &Attributes; }
+    virtual ~SMessage() = default;
+    std::string Id;
+    SAttributes Attributes;
+    uint32 Count = 1;
+};
+
+struct SApplication : SHostObject<IHostApplication> {
+    SApplication() : SHostObject(IHostApplication_iid) {}
+    tresult PLUGIN_API getName(String128 name) override {
+        name[0] = 0;
+        return kResultOk;
+    }
+    tresult PLUGIN_API createInstance(TUID cid, TUID iid, void** obj) override {
+        if (!SameUid(cid, IMessage_iid) || !SameUid(iid, IMessage_iid)) return kNoInterface;
+        *obj = static_cast<IMessage*>(new SMessage);
+        return kResultOk;
+    }
+};
+
+// The connection point of an object of the plug-in (null when it has none).
+inline IConnectionPoint* PointOf(FUnknown* object) {
+    void* point = nullptr;
+    object->queryInterface(IConnectionPoint_iid.Bytes, &point);
+    return static_cast<IConnectionPoint*>(point);
+}
 
 #if !defined(_WIN32)
 // The module, loaded once for the process as hosts keep it.

@@ -5,10 +5,10 @@
 #include "editor/ModelEditor.h"
 #include "platform/Testing.h"
 #include "plugin/FormatIds.h"
-#include "support/TestDisplay.h"
 #include "support/FakeHost.h"
 #include "support/HeadlessEditor.h"
 #include "support/PluginHost.h"
+#include "support/TestDisplay.h"
 #include "support/Vst2Pieces.h"
 #include "vst3/Vst3Host.h"
 
@@ -44,13 +44,18 @@ std::string Text(const char16* s) {
 
 // A processor and its controller, set up as a host sets them up.
 struct SPlugin {
-    explicit SPlugin(int rate = 44100, int block = 512) {
+    explicit SPlugin(int rate = 44100, int block = 512, bool connect = true) {
         Component = Module().Create<IComponent>(KestrelVst3Processor, IComponent_iid);
         Controller = Module().Create<IEditController>(KestrelVst3Controller, IEditController_iid);
         if (!Component || !Controller) throw std::runtime_error("no classes");
-        Component->initialize(nullptr);
-        Controller->initialize(nullptr);
+        Component->initialize(&Application);
+        Controller->initialize(&Application);
         Component->queryInterface(IAudioProcessor_iid.Bytes, reinterpret_cast<void**>(&Processor));
+        if (connect) { // as hosts built on the SDK's helpers do, before the setup
+            Points[0] = PointOf(Component), Points[1] = PointOf(Controller);
+            Points[0]->connect(Points[1]);
+            Points[1]->connect(Points[0]);
+        }
         ProcessSetup setup{kRealtime, kSample32, block, static_cast<double>(rate)};
         Processor->setupProcessing(setup);
         Component->setActive(1);
@@ -59,6 +64,8 @@ struct SPlugin {
     ~SPlugin() {
         Processor->setProcessing(0);
         Component->setActive(0);
+        for (int i = 0; i < 2; i++)
+            if (Points[i]) Points[i]->disconnect(Points[1 - i]), Points[i]->release();
         Component->terminate();
         Controller->terminate();
         Counts[0] = Processor->release();
@@ -82,9 +89,11 @@ struct SPlugin {
         ASSERT_EQ(Processor->process(data), kResultOk);
         Silence = out.silenceFlags;
     }
+    SApplication Application;
     IComponent* Component = nullptr;
     IAudioProcessor* Processor = nullptr;
     IEditController* Controller = nullptr;
+    IConnectionPoint* Points[2] = {};
     uint64 Silence = 0;
     static inline uint32 Counts[3] = {};
 };
@@ -246,7 +255,7 @@ TEST(Vst3, StateRoundTripsAndACorruptOneChangesNothing) {
 }
 
 TEST(Vst3, ParametersAndTheirTextsRoundTrip) {
-    SPlugin p;
+    SPlugin p(48000); // the controller's texts follow the processor's rate
     ASSERT_EQ(p.Controller->getParameterCount(), 14);
     ParameterInfo info{};
     ASSERT_EQ(p.Controller->getParameterInfo(8, info), kResultOk);
@@ -364,7 +373,40 @@ TEST(Vst3, TheEditorInAnX11WindowIsServedByTheRunLoopAndADragIsAnEdit) {
     EXPECT_EQ(frame.Loop.Count, 1u);
     XDestroyWindow(x, window);
     XCloseDisplay(x);
-    // What the screen showed is what a headless editor of the same values draws (the
-    // controller's rate, for the late view).
-    EXPECT_EQ(DifferingFromHeadless(screen, 48000), 0);
+    // What the screen showed is what a headless editor of the same values draws (at the
+    // processor's rate, which the controller heard of, for the late view).
+    EXPECT_EQ(DifferingFromHeadless(screen, 44100), 0);
+}
+
+// Hosts built on the SDK's helpers connect the halves or refuse the plug-in; others
+// connect after the setup, in the other order, or never. The controller's texts follow
+// the processor's rate whenever they are connected, and the default otherwise.
+TEST(Vst3, TheHalvesConnectInEitherOrderAndTheRateTravels) {
+    auto cutoff = [](SPlugin& p) {
+        String128 text{};
+        p.Controller->getParamStringByValue(KestrelCutoff, 1.0, text);
+        return Text(text);
+    };
+    {
+        SPlugin p(96000); // connected before the setup
+        EXPECT_EQ(cutoff(p), "24000Hz");
+    }
+    {
+        SPlugin p(32000, 512, false);
+        EXPECT_EQ(cutoff(p), "11025Hz") << "not connected: the default rate";
+        p.Points[0] = PointOf(p.Component), p.Points[1] = PointOf(p.Controller);
+        ASSERT_TRUE(p.Points[0] && p.Points[1]);
+        EXPECT_EQ(p.Points[1]->connect(p.Points[0]), kResultTrue); // the controller first
+        EXPECT_EQ(p.Points[0]->connect(p.Points[1]), kResultTrue);
+        EXPECT_EQ(cutoff(p), "8000Hz") << "told on connecting, after the setup";
+        EXPECT_NE(p.Points[0]->disconnect(p.Points[0]), kResultTrue) << "not its peer";
+        EXPECT_EQ(p.Points[0]->disconnect(p.Points[1]), kResultTrue);
+        EXPECT_NE(p.Points[0]->disconnect(p.Points[1]), kResultTrue) << "already disconnected";
+        ProcessSetup setup{kRealtime, kSample32, 512, 96000.0};
+        p.Component->setActive(0);
+        p.Processor->setupProcessing(setup); // no peer now: nobody to tell
+        EXPECT_EQ(cutoff(p), "8000Hz");
+        EXPECT_EQ(p.Points[0]->connect(p.Points[1]), kResultTrue) << "connected again";
+        EXPECT_EQ(cutoff(p), "24000Hz");
+    }
 }
