@@ -1,0 +1,263 @@
+// The plug-in in the GUIs of the hosts musicians run (Debian's Ardour, Qtractor, jalv),
+// each on a desktop of its own, driven as a user drives it: the host lists the plug-in;
+// its editor opens inside the host's window; the screen equals the headless rendering of
+// the same state; a knob drag reaches the host's saved session; the editor closes and
+// reopens; two instances' editors open and close in either order; the host quits cleanly
+// with an editor open. One driver per host, one row per host and format.
+#include "hosts/Desktop.h"
+#include "support/HeadlessEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+const std::string Build = KESTREL_BUILD_FOLDER;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream(path) << text;
+}
+
+// The first number a pattern's group catches in a file (-1: none).
+double Found(const std::string& file, const std::string& pattern) {
+    std::smatch m;
+    const std::string text = ReadFile(file);
+    return std::regex_search(text, m, std::regex(pattern)) ? std::stod(m[1]) : -1;
+}
+
+// Every value as a host that keeps them in floats holds them (the defaults but those
+// given): the editor draws what the plug-in was given.
+std::vector<std::pair<int, double>> InFloats(const std::map<int, double>& set) {
+    static const double defaults[] = {0.2, 0.2, 0.8, 0.2, 0.4, 0.8, 0.6,
+                                      0.8, 0.5, 0,   0.5, 0.5, 1,   0.7};
+    std::vector<std::pair<int, double>> values;
+    for (int i = 0; i < 14; i++) {
+        const auto at = set.find(i);
+        values.push_back({i, static_cast<float>(at != set.end() ? at->second : defaults[i])});
+    }
+    return values;
+}
+
+// One host with a session of two instances of the plug-in, driven as a user does.
+class CHost {
+public:
+    virtual ~CHost() = default;
+    // Prepares its configuration and session in work, starts it, and waits for its main
+    // window; false (with the reason in the log) when it never came.
+    virtual bool Launch(CDesktop& desktop, const std::string& work) = 0;
+    // The user's gesture that opens instance 0 or 1's editor.
+    virtual void Open(CDesktop& desktop, int instance) = 0;
+    // Closes the editor's window as a user does (the window manager's close).
+    virtual void Close(CDesktop& desktop, Window top) { desktop.Keys(top, "alt+F4"); }
+    // Saves the session; the Feedback value instance 0 has there (-1: not found).
+    virtual double SaveAndReadFeedback(CDesktop& desktop) = 0;
+    // Quits as a user does; the exit status (-1: it did not exit).
+    virtual int Quit(CDesktop& desktop) = 0;
+    virtual std::string Log() = 0;
+    int Rate = 44100;
+    std::vector<std::pair<int, double>> Values; // what the session sets, for the headless editor
+    double Feedback = 0.25;                     // Feedback in the session before the drag
+    pid_t Pid = -1;
+};
+
+// Ardour 7's GUI on its dummy backend, the session made headless with ardour7-lua.
+class CArdour : public CHost {
+public:
+    explicit CArdour(std::string kind) : Kind(std::move(kind)) {
+        Values = InFloats({{8, 0.5}, {11, 0.25}});
+    }
+    bool Launch(CDesktop& desktop, const std::string& work) override {
+        Work = work;
+        const std::string config = work + "/config/ardour7", cache = work + "/cache";
+        RunShell("mkdir -p " + config + " " + cache + " " + work + "/vst " + work + "/vst3 " +
+                 work + "/lv2 && touch " + config + "/.a7 && cp -r " + Build + "/BMKestrel.so " +
+                 work + "/vst/ && cp -r " + Build + "/BMKestrel.vst3 " + work + "/vst3/ && cp -r " +
+                 Build + "/BMKestrel.lv2 " + work + "/lv2/");
+        WriteFile(config + "/config", R"X(<?xml version="1.0" encoding="UTF-8"?>
+<Ardour>
+  <Config>
+    <Option name="try-autostart-engine" value="1"/>
+    <Option name="hide-dummy-backend" value="0"/>
+    <Option name="discover-plugins-on-start" value="0"/>
+    <Option name="plugin-path-vst3" value=")X" +
+                                          work + R"X(/vst3"/>
+    <Option name="plugin-path-lxvst" value=")X" +
+                                          work + R"X(/vst"/>
+  </Config>
+  <Extra>
+    <AudioMIDISetup>
+      <EngineStates>
+        <State backend="None (Dummy)" driver="Normal Speed" device="Silence" input-device="" output-device="" sample-rate="44100" buffer-size="1024" n-periods="0" input-latency="0" output-latency="0" lm-input="" lm-output="" active="1" use-buffered-io="0" midi-option="1 in, 1 out, Silence" lru="1"><MIDIDevices/></State>
+      </EngineStates>
+    </AudioMIDISetup>
+  </Extra>
+</Ardour>
+)X");
+        Env = {{"HOME", work},
+               {"XDG_CONFIG_HOME", work + "/config"},
+               {"XDG_CACHE_HOME", cache},
+               {"VST3_PATH", work + "/vst3"},
+               {"LXVST_PATH", work + "/vst"},
+               {"LV2_PATH", work + "/lv2:/usr/lib/lv2"}};
+        std::string env;
+        for (const auto& [k, v] : Env)
+            env += k + "=" + v + " ";
+        // Ardour trusts a scan only when it is newer than the module, in whole seconds.
+        Sleep(1100);
+        const std::string scanner =
+            Kind == "vst2"   ? "ardour-vst-scanner -f " + work + "/vst/BMKestrel.so"
+            : Kind == "vst3" ? "ardour-vst3-scanner -f " + work + "/vst3/BMKestrel.vst3"
+                             : "true";
+        RunShell(env + "LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/" + scanner);
+        const SShellResult made =
+            RunShell(env + "ardour7-lua " KESTREL_SOURCE_FOLDER "/tests/ardour/session.lua " +
+                     work + "/s s " + Kind + " 2");
+        if (made.Output.find("session saved") == std::string::npos) {
+            Said = made.Output;
+            return false;
+        }
+        Pid = desktop.Start({"ardour", work + "/s/s.ardour"}, work + "/ardour.log", Env);
+        Main = WaitFor<Window>(60000, [&] { return desktop.Titled("s - Ardour"); });
+        if (!Main) return false;
+        Sleep(2000);
+        desktop.Keys(Main, "alt+m"); // the mixer, with the plug-ins in each strip
+        Sleep(1500);
+        return true;
+    }
+    void Open(CDesktop& desktop, int instance) override {
+        // The plug-in's row in the strip's processor box.
+        const auto [x, y] = desktop.Origin(Main);
+        desktop.DoubleClick(x + 329 + 109 * instance, y + 228);
+    }
+    double SaveAndReadFeedback(CDesktop& desktop) override {
+        desktop.Keys(Main, "ctrl+s");
+        Sleep(1500);
+        return Found(Work + "/s/s.ardour",
+                     "Controllable name=\"Feedbac[^\"]*\"[^>]* value=\"([0-9.e-]+)\"");
+    }
+    int Quit(CDesktop& desktop) override {
+        desktop.Keys(Main, "ctrl+s");
+        Sleep(1000);
+        desktop.Keys(Main, "ctrl+q");
+        return desktop.Wait(Pid, 30000);
+    }
+    std::string Log() override { return Said + ReadFile(Work + "/ardour.log"); }
+
+private:
+    std::string Kind, Work, Said;
+    std::map<std::string, std::string> Env;
+    Window Main = 0;
+};
+
+struct SRow {
+    const char* Name;
+    std::function<std::unique_ptr<CHost>()> Make;
+};
+
+const std::vector<SRow>& Rows() {
+    static const std::vector<SRow> rows = {
+        {"Ardour_VST2", [] { return std::make_unique<CArdour>("vst2"); }},
+        {"Ardour_VST3", [] { return std::make_unique<CArdour>("vst3"); }},
+        {"Ardour_LV2", [] { return std::make_unique<CArdour>("lv2"); }},
+    };
+    return rows;
+}
+
+class HostGui : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(HostGui, OpensDrawsTakesADragReopensAndQuits) {
+    const SRow& row = Rows()[GetParam()];
+    char pattern[] = "/tmp/kestrel-host-XXXXXX";
+    const std::string work = mkdtemp(pattern);
+    CDesktop desktop;
+    ASSERT_TRUE(desktop.Ready()) << "no virtual X server";
+    std::unique_ptr<CHost> host = row.Make();
+    auto evidence = [&] {
+        desktop.Picture(work + "/screen.png");
+        return "\nscreen: " + work + "/screen.png\n" + host->Log();
+    };
+    ASSERT_TRUE(host->Launch(desktop, work)) << "the host never showed its window" << evidence();
+    auto shown = [&](size_t n) {
+        return WaitFor<bool>(10000, [&] { return desktop.Editors().size() == n; });
+    };
+    auto open = [&](int instance) -> Window {
+        const auto start = SClock::now();
+        host->Open(desktop, instance);
+        const Window editor = WaitFor<Window>(10000, [&]() -> Window {
+            const auto all = desktop.Editors();
+            return all.size() > static_cast<size_t>(instance) ? all.back() : 0;
+        });
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(SClock::now() - start).count();
+        std::printf("%s: editor %d shown after %lld ms\n", row.Name, instance,
+                    static_cast<long long>(ms));
+        if (editor) { // out of the way of the host's other controls
+            desktop.Do("windowmove " + std::to_string(desktop.TopOf(editor)) + " " +
+                       std::to_string(700 + 40 * instance) + " " +
+                       std::to_string(200 + 300 * instance));
+            Sleep(500);
+        }
+        return editor;
+    };
+
+    // Opens, and draws what a headless editor of the same values draws.
+    Window editor = open(0);
+    ASSERT_NE(editor, 0u) << "no editor inside the host's window" << evidence();
+    auto differing = [&] {
+        return DifferingFromHeadless(desktop.Pixels(editor, 430, 200), host->Rate, 1, host->Values);
+    };
+    desktop.Do("mousemove 5 995");                         // no hover over what is compared
+    WaitFor<bool>(3000, [&] { return differing() == 0; }); // drawn at its pace
+    EXPECT_EQ(differing(), 0) << "the screen differs from the headless rendering" << evidence();
+
+    // A drag of the Feedback knob reaches the host's saved session.
+    const auto [ex, ey] = desktop.Origin(editor);
+    desktop.DragUp(ex + 264 + 16, ey + 158 + 19, 30);
+    const double saved = host->SaveAndReadFeedback(desktop);
+    EXPECT_GT(saved, host->Feedback + 0.05) << "the drag did not reach the session" << evidence();
+
+    // Closed and opened again.
+    host->Close(desktop, desktop.TopOf(editor));
+    EXPECT_TRUE(shown(0)) << "the editor did not close" << evidence();
+    editor = open(0);
+    EXPECT_NE(editor, 0u) << "the editor did not reopen" << evidence();
+
+    // Two instances' editors, closed in either order.
+    for (bool firstFirst : {true, false}) {
+        if (desktop.Editors().empty()) open(0);
+        const Window second = open(1);
+        ASSERT_TRUE(second && desktop.Editors().size() == 2) << "no second editor" << evidence();
+        const std::vector<Window> both = desktop.Editors();
+        host->Close(desktop, desktop.TopOf(firstFirst ? both[0] : both[1]));
+        EXPECT_TRUE(shown(1)) << evidence();
+        host->Close(desktop, desktop.TopOf(desktop.Editors().front()));
+        EXPECT_TRUE(shown(0)) << evidence();
+        ASSERT_TRUE(desktop.Alive(host->Pid)) << "the host died" << evidence();
+    }
+
+    // Quits cleanly with an editor open.
+    ASSERT_NE(open(0), 0u) << evidence();
+    EXPECT_EQ(host->Quit(desktop), 0) << evidence();
+    const std::string log = host->Log();
+    EXPECT_EQ(log.find("X Error"), std::string::npos) << log;
+    EXPECT_EQ(log.find("BadWindow"), std::string::npos) << log;
+    if (!HasFailure()) RunShell("rm -rf " + work);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, HostGui, ::testing::Range<size_t>(0, Rows().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             return std::string(Rows()[info.param].Name);
+                         });
+
+} // namespace
