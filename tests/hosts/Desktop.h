@@ -121,8 +121,10 @@ public:
         Do("mousemove " + std::to_string(x) + " " + std::to_string(y) +
            " click --repeat 2 --delay 80 1");
     }
+    // Keys to a window, with the pointer off every editor.
     void Keys(Window w, const std::string& keys) {
-        Do("windowactivate --sync " + std::to_string(w) + " key --clearmodifiers " + keys);
+        Do("mousemove 5 995 windowactivate --sync " + std::to_string(w) + " key --clearmodifiers " +
+           keys);
     }
     // A drag straight up from (x, y), as a user makes it.
     void DragUp(int x, int y, int pixels) {
@@ -135,7 +137,8 @@ public:
 
     // The top-level window whose title contains text (0: none yet).
     Window Titled(const std::string& text) { return Find(DefaultRootWindow(X), text); }
-    // The viewable windows of the editor's size, deepest first (the editor's own).
+    // The viewable windows of the editor's size that carry XEmbed's info, as the editor's
+    // own window does (a host's socket around it has the same size but not the info).
     std::vector<Window> Editors(int width = 430, int height = 200) {
         std::vector<Window> found;
         Collect(DefaultRootWindow(X), width, height, found);
@@ -163,6 +166,19 @@ public:
         const Window client = Managed(frame);
         return client ? client : frame;
     }
+    // The window manager has taken the top-level window holding w.
+    bool IsManaged(Window w) {
+        Window frame = w;
+        for (;;) {
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(X, frame, &root, &parent, &children, &count)) return false;
+            if (children) XFree(children);
+            if (parent == root || !parent) break;
+            frame = parent;
+        }
+        return frame != w && Managed(frame) != 0 && Managed(frame) != frame;
+    }
     std::vector<uint32_t> Pixels(Window w, int width, int height) {
         std::vector<uint32_t> pixels;
         XSync(X, False);
@@ -188,6 +204,18 @@ public:
     Display* X = nullptr;
 
 private:
+    bool Embedded(Window w) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        const Atom info = XInternAtom(X, "_XEMBED_INFO", False);
+        if (XGetWindowProperty(X, w, info, 0, 2, False, AnyPropertyType, &type, &format, &items,
+                               &after, &data) == Success &&
+            data)
+            XFree(data);
+        return type != 0;
+    }
     Window Managed(Window w) {
         const Atom state = XInternAtom(X, "WM_STATE", False);
         Atom type = 0;
@@ -238,7 +266,8 @@ private:
                 Collect(children[i], width, height, found);
             if (children) XFree(children);
         }
-        if (found.size() == before && a.width == width && a.height == height) found.push_back(w);
+        if (found.size() == before && a.width == width && a.height == height && Embedded(w))
+            found.push_back(w);
     }
 
     pid_t Server = -1;

@@ -40,7 +40,7 @@ double Found(const std::string& file, const std::string& pattern) {
 // given): the editor draws what the plug-in was given.
 std::vector<std::pair<int, double>> InFloats(const std::map<int, double>& set) {
     static const double defaults[] = {0.2, 0.2, 0.8, 0.2, 0.4, 0.8, 0.6,
-                                      0.8, 0.5, 0,   0.5, 0.5, 1,   0.7};
+                                      0.8, 0,   0,   0.5, 0.5, 1,   0.7};
     std::vector<std::pair<int, double>> values;
     for (int i = 0; i < 14; i++) {
         const auto at = set.find(i);
@@ -65,6 +65,8 @@ public:
     // Quits as a user does; the exit status (-1: it did not exit).
     virtual int Quit(CDesktop& desktop) = 0;
     virtual std::string Log() = 0;
+    // Still running, and nothing of it ended in error.
+    virtual bool Alive(CDesktop& desktop) { return desktop.Alive(Pid); }
     int Rate = 44100;
     std::vector<std::pair<int, double>> Values; // what the session sets, for the headless editor
     double Feedback = 0.25;                     // Feedback in the session before the drag
@@ -160,6 +162,94 @@ private:
     Window Main = 0;
 };
 
+// jalv (GTK 3 or Qt 5) on a JACK server of its own: each instance is a jalv process whose
+// window is the editor; closing the window ends it, and a new process reopens it.
+class CJalv : public CHost {
+public:
+    explicit CJalv(std::string program) : Program(std::move(program)) {
+        Values = InFloats({});
+        Feedback = 0.5;
+        Rate = 48000;
+    }
+    bool Launch(CDesktop& desktop, const std::string& work) override {
+        Work = work;
+        RunShell("mkdir -p " + work + "/lv2 && cp -r " + Build + "/BMKestrel.lv2 " + work +
+                 "/lv2/");
+        Env = {{"HOME", work},
+               {"LV2_PATH", work + "/lv2:/usr/lib/lv2"},
+               {"JACK_DEFAULT_SERVER", "kestrel" + std::to_string(getpid())},
+               {"XDG_RUNTIME_DIR", work}};
+        // The host finds the plug-in where it looks.
+        Said = RunShell("LV2_PATH=" + Env["LV2_PATH"] + " lv2ls").Output;
+        if (Said.find("urn:brightmoor:kestrel") == std::string::npos) return false;
+        Pid = desktop.Start(
+            {"jackd", "-n", Env["JACK_DEFAULT_SERVER"], "-d", "dummy", "-r", "48000", "-p", "256"},
+            work + "/jackd.log", Env);
+        Sleep(1500);
+        return desktop.Alive(Pid);
+    }
+    void Open(CDesktop& desktop, int instance) override {
+        const std::string log = Work + "/jalv" + std::to_string(Logs.size()) + ".log";
+        Logs.push_back(log);
+        Instances[instance] =
+            desktop.Start({Program, "--jack-name", "kestrel" + std::to_string(instance),
+                           "urn:brightmoor:kestrel"},
+                          log, Env);
+    }
+    void Close(CDesktop& desktop, Window top) override {
+        // Which instance's window this is: the one whose process ends.
+        desktop.Keys(top, "alt+F4");
+        for (auto& [instance, pid] : Instances) {
+            const int status = pid > 0 ? desktop.Wait(pid, 500) : -1;
+            if (status == -1) continue;
+            if (status != 0) Failed = true;
+            pid = -1;
+        }
+        Sleep(300);
+    }
+    double SaveAndReadFeedback(CDesktop& desktop) override {
+        if (Program != "jalv.gtk3") return -2; // jalv.qt5 has no way to save its state
+        const std::vector<Window> editors = desktop.Editors();
+        if (editors.empty()) return -1;
+        desktop.Keys(desktop.TopOf(editors.front()), "ctrl+s");
+        const Window dialog = WaitFor<Window>(5000, [&] { return desktop.Titled("Save State"); });
+        if (!dialog) {
+            desktop.Picture(Work + "/save.png");
+            return -1;
+        }
+        Sleep(1000); // its file list fills in first
+        desktop.Do("windowactivate --sync " + std::to_string(dialog) + " type --delay 10 " + Work +
+                   "/state");
+        Sleep(300);
+        desktop.Keys(dialog, "Return");
+        WaitFor<bool>(5000, [&] { return Found(Work + "/state/state.ttl", "(1)") > 0; });
+        return Found(Work + "/state/state.ttl", "\"feedback\" ;\\s*pset:value ([0-9.e-]+)");
+    }
+    int Quit(CDesktop& desktop) override {
+        const std::vector<Window> editors = desktop.Editors();
+        if (editors.size() != 1) return -1;
+        desktop.Keys(desktop.TopOf(editors.front()), "ctrl+q");
+        int status = 0;
+        for (auto& [instance, pid] : Instances)
+            if (pid > 0) status |= desktop.Wait(pid, 10000), pid = -1;
+        return Failed ? 1 : status;
+    }
+    bool Alive(CDesktop& desktop) override { return desktop.Alive(Pid) && !Failed; }
+    std::string Log() override {
+        std::string all = Said;
+        for (const std::string& log : Logs)
+            all += ReadFile(log);
+        return all;
+    }
+
+private:
+    std::string Program, Work, Said;
+    std::map<std::string, std::string> Env;
+    std::map<int, pid_t> Instances;
+    std::vector<std::string> Logs;
+    bool Failed = false; // a jalv ended in error
+};
+
 struct SRow {
     const char* Name;
     std::function<std::unique_ptr<CHost>()> Make;
@@ -170,6 +260,8 @@ const std::vector<SRow>& Rows() {
         {"Ardour_VST2", [] { return std::make_unique<CArdour>("vst2"); }},
         {"Ardour_VST3", [] { return std::make_unique<CArdour>("vst3"); }},
         {"Ardour_LV2", [] { return std::make_unique<CArdour>("lv2"); }},
+        {"JalvGtk3_LV2", [] { return std::make_unique<CJalv>("jalv.gtk3"); }},
+        {"JalvQt5_LV2", [] { return std::make_unique<CJalv>("jalv.qt5"); }},
     };
     return rows;
 }
@@ -203,6 +295,7 @@ TEST_P(HostGui, OpensDrawsTakesADragReopensAndQuits) {
         std::printf("%s: editor %d shown after %lld ms\n", row.Name, instance,
                     static_cast<long long>(ms));
         if (editor) { // out of the way of the host's other controls
+            WaitFor<bool>(5000, [&] { return desktop.IsManaged(editor); });
             desktop.Do("windowmove " + std::to_string(desktop.TopOf(editor)) + " " +
                        std::to_string(700 + 40 * instance) + " " +
                        std::to_string(200 + 300 * instance));
@@ -221,11 +314,15 @@ TEST_P(HostGui, OpensDrawsTakesADragReopensAndQuits) {
     WaitFor<bool>(3000, [&] { return differing() == 0; }); // drawn at its pace
     EXPECT_EQ(differing(), 0) << "the screen differs from the headless rendering" << evidence();
 
-    // A drag of the Feedback knob reaches the host's saved session.
+    // A drag of the Feedback knob turns the knob and reaches the host's saved state.
+    const std::vector<uint32_t> before = desktop.Pixels(editor, 430, 200);
     const auto [ex, ey] = desktop.Origin(editor);
     desktop.DragUp(ex + 264 + 16, ey + 158 + 19, 30);
+    EXPECT_NE(desktop.Pixels(editor, 430, 200), before) << "the knob did not turn" << evidence();
     const double saved = host->SaveAndReadFeedback(desktop);
-    EXPECT_GT(saved, host->Feedback + 0.05) << "the drag did not reach the session" << evidence();
+    // -2: the host keeps no state to read back.
+    EXPECT_TRUE(saved == -2 || saved > host->Feedback + 0.05)
+        << "the drag did not reach the host (" << saved << ")" << evidence();
 
     // Closed and opened again.
     host->Close(desktop, desktop.TopOf(editor));
@@ -243,7 +340,7 @@ TEST_P(HostGui, OpensDrawsTakesADragReopensAndQuits) {
         EXPECT_TRUE(shown(1)) << evidence();
         host->Close(desktop, desktop.TopOf(desktop.Editors().front()));
         EXPECT_TRUE(shown(0)) << evidence();
-        ASSERT_TRUE(desktop.Alive(host->Pid)) << "the host died" << evidence();
+        ASSERT_TRUE(host->Alive(desktop)) << "the host died" << evidence();
     }
 
     // Quits cleanly with an editor open.
