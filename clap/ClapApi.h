@@ -217,6 +217,9 @@ struct clap_plugin_state_t {
     bool(CLAP_ABI* save)(const clap_plugin_t* plugin, const clap_ostream_t* stream);
     bool(CLAP_ABI* load)(const clap_plugin_t* plugin, const clap_istream_t* stream);
 };
+struct clap_host_state_t {
+    void(CLAP_ABI* mark_dirty)(const clap_host_t* host);
+};
 
 // latency, tail
 #define CLAP_EXT_LATENCY "clap.latency"

@@ -112,7 +112,12 @@ const clap_plugin_gui_t CClapPlugin::GuiTable = {
         return true;
     },
     [](const clap_plugin_t*) -> bool { return false; },
-    [](const clap_plugin_t*, clap_gui_resize_hints_t*) -> bool { return false; },
+    // One size only; hosts that ask get that answer rather than a failure to report.
+    [](const clap_plugin_t*, clap_gui_resize_hints_t* hints) -> bool {
+        if (!hints) return false;
+        *hints = clap_gui_resize_hints_t{};
+        return true;
+    },
     [](const clap_plugin_t* p, uint32_t* width, uint32_t* height) -> bool {
         if (!width || !height) return false;
         *width = static_cast<uint32_t>(Of(p)->Session.Width()); // one size only

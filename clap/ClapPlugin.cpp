@@ -32,6 +32,7 @@ bool CLAP_ABI CClapPlugin::Init(const clap_plugin_t* plugin) {
         self->HostFds =
             static_cast<const clap_host_posix_fd_support_t*>(extension(CLAP_EXT_POSIX_FD_SUPPORT));
         self->HostLog = static_cast<const clap_host_log_t*>(extension(CLAP_EXT_LOG));
+        self->HostState = static_cast<const clap_host_state_t*>(extension(CLAP_EXT_STATE));
         self->Machine = std::make_unique<CKestrel>(&self->Host, nullptr);
         self->Machine->ResizeAudioPorts(self->Host.Block);
         self->Points.Reserve(4096);
@@ -167,6 +168,9 @@ void CClapPlugin::PerformEdit(int index, double value) {
 
 void CClapPlugin::EndEdit(int index) {
     Queue(CLAP_EVENT_PARAM_GESTURE_END, index, 0);
+    // Some hosts take a parameter the editor moved without counting the session as
+    // changed, and their Save stays off: a finished gesture says so too.
+    if (HostState && HostState->mark_dirty) HostState->mark_dirty(HostRecord);
 }
 
 const void* CLAP_ABI CClapPlugin::GetExtension(const clap_plugin_t* plugin, const char* id) {

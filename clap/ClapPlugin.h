@@ -91,6 +91,7 @@ private:
     const clap_host_timer_support_t* HostTimers = nullptr;
     const clap_host_posix_fd_support_t* HostFds = nullptr;
     const clap_host_log_t* HostLog = nullptr;
+    const clap_host_state_t* HostState = nullptr;
     CFixedHost Host{48000, 1024}; // the machine's: the activation's rate and largest block
     std::unique_ptr<CKestrel> Machine;
     CPointList Points; // reserved at init: process never grows it

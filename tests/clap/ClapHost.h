@@ -43,6 +43,7 @@ struct SHost {
             if (!std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) && self->Loop) return &self->Timers;
             if (!std::strcmp(id, CLAP_EXT_POSIX_FD_SUPPORT) && self->Loop) return &self->Fds;
             if (!std::strcmp(id, CLAP_EXT_LOG)) return &self->Log;
+            if (!std::strcmp(id, CLAP_EXT_STATE)) return &self->State;
             return nullptr;
         };
         Record.request_restart = Record.request_process =
@@ -65,6 +66,7 @@ struct SHost {
         Log.log = [](const clap_host_t* h, int32_t severity, const char* msg) {
             Of(h)->Logged.push_back(std::to_string(severity) + " " + msg);
         };
+        State.mark_dirty = [](const clap_host_t* h) { Of(h)->Dirty++; };
         Fds.modify_fd = [](const clap_host_t*, int, uint32_t) { return true; };
         Fds.unregister_fd = [](const clap_host_t* h, int fd) {
             return Of(h)->Watched.erase(fd) == 1;
@@ -76,6 +78,8 @@ struct SHost {
     clap_host_timer_support_t Timers{};
     clap_host_posix_fd_support_t Fds{};
     clap_host_log_t Log{};
+    clap_host_state_t State{};
+    int Dirty = 0; // mark_dirty calls
     std::vector<std::string> Logged;
     bool Loop = true; // offers timers and descriptors
     int Flushes = 0;

@@ -195,6 +195,7 @@ TEST(Clap, TheEditorIsServedByTheHostsTimersAndADragIsAGesture) {
         screen = ScreenPixels(x, window, 430, 200);
         DragUp(x, 264 + 16, 158 + 19, 4, 6, serve); // the Feedback knob
         EXPECT_GT(host.Flushes, 0) << "the plug-in asked for a flush";
+        EXPECT_EQ(host.Dirty, 1) << "the finished drag marks the host's session changed";
         SEvents flushed;
         p.Params->flush(p.Plugin, &flushed.InList, &flushed.OutList);
         const std::vector<std::string> said = flushed.Said();

@@ -250,6 +250,88 @@ private:
     bool Failed = false; // a jalv ended in error
 };
 
+// Qtractor on a JACK server of its own, with a stand-in for the ALSA sequencer these
+// machines lack; the session file written here, as Qtractor writes its own.
+class CQtractor : public CHost {
+public:
+    explicit CQtractor(std::string kind) : Kind(std::move(kind)) {
+        // The session sets no value: a VST 2 or CLAP plug-in keeps its own defaults, an
+        // LV2 one gets its ports' defaults, in floats.
+        if (Kind == "LV2") Values = InFloats({});
+        Feedback = 0.5;
+        Rate = 48000;
+    }
+    bool Launch(CDesktop& desktop, const std::string& work) override {
+        Work = work;
+        const std::string config = work + "/.config/rncbc.org";
+        RunShell("mkdir -p " + config + " " + work + "/vst " + work + "/clap " + work +
+                 "/lv2 && cp " + Build + "/BMKestrel.so " + work + "/vst/ && cp " + Build +
+                 "/BMKestrel.clap " + work + "/clap/ && cp -r " + Build + "/BMKestrel.lv2 " + work +
+                 "/lv2/ && chmod 700 " + work);
+        WriteFile(config + "/Qtractor.conf", "[Plugins]\nVst2Paths=" + work + "/vst\nClapPaths=" +
+                                                 work + "/clap\nLv2Paths=" + work +
+                                                 "/lv2\nOpenEditor=true\nQueryEditorType=false\n\n"
+                                                 "[Splash]\nShowAtStartup=false\n\n[Options]\n"
+                                                 "Display\\ConfirmRemove=false\n"
+                                                 "Display\\ConfirmArchive=false\n");
+        const std::string file = Kind == "VST2"   ? work + "/vst/BMKestrel.so"
+                                 : Kind == "CLAP" ? work + "/clap/BMKestrel.clap"
+                                                  : std::string("urn:brightmoor:kestrel");
+        std::string tracks;
+        for (const char* name : {"T", "T2"})
+            tracks += std::string("<track name=\"") + name +
+                      "\" type=\"audio\"><properties><input-bus>Master</input-bus>"
+                      "<output-bus>Master</output-bus></properties><plugins><plugin type=\"" +
+                      Kind + "\"><filename>" + file +
+                      "</filename><index>0</index><label>BMKestrel</label><activated>1</activated>"
+                      "</plugin></plugins></track>";
+        WriteFile(work + "/s.qtr",
+                  "<!DOCTYPE qtractorSession>\n<session version=\"qtractor 0.9.31\" "
+                  "name=\"s\"><properties><directory>" +
+                      work +
+                      "</directory><sample-rate>48000</sample-rate>"
+                      "</properties><tracks>" +
+                      tracks + "</tracks></session>\n");
+        Env = {{"HOME", work},
+               {"XDG_RUNTIME_DIR", work},
+               {"JACK_DEFAULT_SERVER", "kestrel" + std::to_string(getpid())},
+               {"LV2_PATH", work + "/lv2:/usr/lib/lv2"}};
+        Jack = desktop.Start(
+            {"jackd", "-n", Env["JACK_DEFAULT_SERVER"], "-d", "dummy", "-r", "48000", "-p", "256"},
+            work + "/jackd.log", Env);
+        Sleep(1500);
+        std::map<std::string, std::string> own = Env;
+        own["LD_PRELOAD"] = KESTREL_ALSA_SEQ_STUB; // Qtractor's alone
+        Pid = desktop.Start({"qtractor", work + "/s.qtr"}, work + "/qtractor.log", own);
+        Main = WaitFor<Window>(60000, [&] { return desktop.Titled("s.qtr"); });
+        Sleep(2000);
+        return Main != 0;
+    }
+    void Open(CDesktop& desktop, int instance) override {
+        // The plug-in's entry in the track's list, in the Bus column.
+        const auto [x, y] = desktop.Origin(Main);
+        desktop.DoubleClick(x + 179, y + 179 + 96 * instance);
+    }
+    double SaveAndReadFeedback(CDesktop& desktop) override {
+        desktop.Keys(Main, "ctrl+s");
+        Sleep(1500);
+        return Found(Work + "/s.qtr", "index=\"11\"[^>]*>([0-9.e-]+)<");
+    }
+    int Quit(CDesktop& desktop) override {
+        desktop.Keys(Main, "ctrl+s");
+        Sleep(1000);
+        desktop.Keys(Main, "alt+F4"); // its Exit has no key: the window's close
+        return desktop.Wait(Pid, 30000);
+    }
+    std::string Log() override { return ReadFile(Work + "/qtractor.log"); }
+
+private:
+    std::string Kind, Work;
+    std::map<std::string, std::string> Env;
+    Window Main = 0;
+    pid_t Jack = -1;
+};
+
 struct SRow {
     const char* Name;
     std::function<std::unique_ptr<CHost>()> Make;
@@ -260,6 +342,9 @@ const std::vector<SRow>& Rows() {
         {"Ardour_VST2", [] { return std::make_unique<CArdour>("vst2"); }},
         {"Ardour_VST3", [] { return std::make_unique<CArdour>("vst3"); }},
         {"Ardour_LV2", [] { return std::make_unique<CArdour>("lv2"); }},
+        {"Qtractor_VST2", [] { return std::make_unique<CQtractor>("VST2"); }},
+        {"Qtractor_CLAP", [] { return std::make_unique<CQtractor>("CLAP"); }},
+        {"Qtractor_LV2", [] { return std::make_unique<CQtractor>("LV2"); }},
         {"JalvGtk3_LV2", [] { return std::make_unique<CJalv>("jalv.gtk3"); }},
         {"JalvQt5_LV2", [] { return std::make_unique<CJalv>("jalv.qt5"); }},
     };
