@@ -126,6 +126,12 @@ public:
         Do("mousemove 5 995 windowactivate --sync " + std::to_string(w) + " key --clearmodifiers " +
            keys);
     }
+    // Keys to a window with the pointer over another (an editor inside it).
+    void KeysOver(Window w, Window under, const std::string& keys) {
+        const auto [x, y] = Origin(under);
+        Do("mousemove " + std::to_string(x + 200) + " " + std::to_string(y + 100) +
+           " windowactivate --sync " + std::to_string(w) + " key --clearmodifiers " + keys);
+    }
     // A drag straight up from (x, y), as a user makes it.
     void DragUp(int x, int y, int pixels) {
         Do("mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.2 mousedown 1");

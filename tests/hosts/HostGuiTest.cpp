@@ -211,7 +211,8 @@ public:
         if (Program != "jalv.gtk3") return -2; // jalv.qt5 has no way to save its state
         const std::vector<Window> editors = desktop.Editors();
         if (editors.empty()) return -1;
-        desktop.Keys(desktop.TopOf(editors.front()), "ctrl+s");
+        // With the pointer over the editor: keys it does not take reach the host.
+        desktop.KeysOver(desktop.TopOf(editors.front()), editors.front(), "ctrl+s");
         const Window dialog = WaitFor<Window>(5000, [&] { return desktop.Titled("Save State"); });
         if (!dialog) {
             desktop.Picture(Work + "/save.png");

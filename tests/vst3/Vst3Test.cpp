@@ -22,6 +22,7 @@
 #include <random>
 #include <thread>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -409,4 +410,44 @@ TEST(Vst3, TheHalvesConnectInEitherOrderAndTheRateTravels) {
         EXPECT_EQ(p.Points[0]->connect(p.Points[1]), kResultTrue) << "connected again";
         EXPECT_EQ(cutoff(p), "24000Hz");
     }
+}
+
+// A host that takes the view away from inside the plug-in's own timer callback: the
+// desktop's new resolution makes the view ask for a new size, and this host answers by
+// removing the view. The timer and the handler go from inside their own callback;
+// nothing of the closed editor is touched after, and nothing stays registered.
+TEST(Vst3, AViewRemovedFromInsideItsOwnTimerCallback) {
+    Display* x = OpenTestDisplay();
+    REQUIRE_TEST_DISPLAY(x);
+    unsetenv("KESTREL_UI_SCALE");
+    const Window window = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 860, 400, 0, 0, 0);
+    XMapWindow(x, window);
+    XSync(x, False);
+    struct SClosing : SFrame {
+        tresult PLUGIN_API resizeView(IPlugView* view, ViewRect* rect) override {
+            Resized.push_back(*rect);
+            return view->removed();
+        }
+    } frame;
+    {
+        SPlugin p;
+        IPlugView* view = p.Controller->createView("editor");
+        ASSERT_NE(view, nullptr);
+        view->setFrame(&frame);
+        ASSERT_EQ(view->attached(reinterpret_cast<void*>(window), "X11EmbedWindowID"), kResultOk);
+        const Atom resources = XInternAtom(x, "RESOURCE_MANAGER", False);
+        const char text[] = "Xft.dpi:\t192\n";
+        XChangeProperty(x, DefaultRootWindow(x), resources, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(text), sizeof text - 1);
+        for (int i = 0; i < 14 && frame.Resized.empty(); i++) // a look a second
+            Serve(x, frame.Loop, 10);
+        XDeleteProperty(x, DefaultRootWindow(x), resources);
+        EXPECT_EQ(frame.Resized.size(), 1u);
+        EXPECT_TRUE(frame.Loop.Timers.empty() && frame.Loop.Handlers.empty());
+        Serve(x, frame.Loop, 2);
+        view->setFrame(nullptr);
+        view->release();
+    }
+    XDestroyWindow(x, window);
+    XCloseDisplay(x);
 }

@@ -5,10 +5,10 @@
 #include "editor/KestrelGUI.h"
 #include "editor/ModelEditor.h"
 #include "platform/Testing.h"
-#include "support/TestDisplay.h"
 #include "support/FakeHost.h"
 #include "support/HeadlessEditor.h"
 #include "support/PluginHost.h"
+#include "support/TestDisplay.h"
 
 #include <dirent.h>
 
@@ -315,4 +315,38 @@ TEST_F(SX11, AfterTheHostMovesAKnobAt2xTheScreenIsAFullRenderOfTheNewState) {
     EXPECT_EQ(DifferingFromHeadless(ScreenPixels(X, Frame, 860, 400), Host.SampleRate, 2,
                                     {{KestrelFeedback, static_cast<double>(0.9f)}}),
               0);
+}
+
+// Known ways Linux editors fail in hosts: the host's window destroyed before the editor
+// is closed (the editor must live on through the idle calls and the close), and keys
+// the editor does not take must reach the host's window so its shortcuts work with the
+// pointer over the editor: the editor's window selects no key events, and its XEmbed
+// info says it is mapped.
+TEST_F(SX11, TheHostsWindowGoesFirstAndKeysPassThrough) {
+    Open();
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(X, Frame, &root, &parent, &children, &count);
+    ASSERT_EQ(count, 1u);
+    const Window editor = children[0];
+    XFree(children);
+    XWindowAttributes a{};
+    ASSERT_TRUE(XGetWindowAttributes(X, editor, &a));
+    EXPECT_EQ(a.all_event_masks & (KeyPressMask | KeyReleaseMask), 0) << "keys would stop here";
+    EXPECT_EQ(a.do_not_propagate_mask & (KeyPressMask | KeyReleaseMask), 0);
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, left = 0;
+    unsigned char* data = nullptr;
+    const Atom info = XInternAtom(X, "_XEMBED_INFO", False);
+    XGetWindowProperty(X, editor, info, 0, 2, False, info, &type, &format, &items, &left, &data);
+    ASSERT_EQ(items, 2u);
+    EXPECT_EQ(reinterpret_cast<long*>(data)[1] & 1, 1) << "XEMBED_MAPPED";
+    XFree(data);
+    XDestroyWindow(X, Frame); // the host's window first
+    Frame = XCreateSimpleWindow(X, DefaultRootWindow(X), 0, 0, 430, 200, 0, 0, 0);
+    Idle(5);
+    Host.Dispatch(Effect, effEditClose);
+    Open(); // and a new editor in the host's next window
+    EXPECT_EQ(EditorSize(), "430 x 200");
 }
