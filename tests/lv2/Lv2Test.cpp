@@ -406,17 +406,35 @@ void Touch(LV2UI_Feature_Handle, uint32_t port, bool grabbed) {
 
 } // namespace
 
-TEST(Lv2Ui, ADragIsTouchOnThenWritesThenTouchOff) {
-    Display* x = OpenTestDisplay();
-    REQUIRE_TEST_DISPLAY(x);
-    setenv("KESTREL_UI_SCALE", "1", 1);
-    const LV2UI_Descriptor* ui = LoadUi();
-    ASSERT_NE(ui, nullptr);
-    auto* idle =
-        static_cast<const LV2UI_Idle_Interface*>(ui->extension_data(LV2_UI__idleInterface));
-    const Window frame = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 430, 200, 0, 0, 0);
-    XMapWindow(x, frame);
-    XSync(x, False);
+namespace {
+
+// The UI binary in a host's window of a real X server, at scale 1.
+struct Lv2UiFrame : ::testing::Test {
+    void SetUp() override {
+        x = OpenTestDisplay();
+        REQUIRE_TEST_DISPLAY(x);
+        setenv("KESTREL_UI_SCALE", "1", 1);
+        ui = LoadUi();
+        ASSERT_NE(ui, nullptr);
+        idle = static_cast<const LV2UI_Idle_Interface*>(ui->extension_data(LV2_UI__idleInterface));
+        frame = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 430, 200, 0, 0, 0);
+        XMapWindow(x, frame);
+        XSync(x, False);
+    }
+    void TearDown() override {
+        if (!x) return;
+        XDestroyWindow(x, frame);
+        XCloseDisplay(x);
+    }
+    Display* x = nullptr;
+    const LV2UI_Descriptor* ui = nullptr;
+    const LV2UI_Idle_Interface* idle = nullptr;
+    Window frame = 0;
+};
+
+} // namespace
+
+TEST_F(Lv2UiFrame, ADragIsTouchOnThenWritesThenTouchOff) {
     LV2UI_Touch touch{nullptr, Touch};
     LV2_Feature parent{LV2_UI__parent, reinterpret_cast<void*>(frame)};
     LV2_Feature touching{LV2_UI__touch, &touch};
@@ -447,23 +465,11 @@ TEST(Lv2Ui, ADragIsTouchOnThenWritesThenTouchOff) {
     for (size_t i = 1; i + 1 < Calls.size(); i++)
         EXPECT_EQ(Calls[i], "write 15") << "between touch on and off, only writes";
     ui->cleanup(h);
-    XDestroyWindow(x, frame);
-    XCloseDisplay(x);
 }
 
 // The editor draws at the rate the host's options give (the late view's length follows
 // it), not at a rate of its own.
-TEST(Lv2Ui, TheEditorDrawsAtTheHostsRate) {
-    Display* x = OpenTestDisplay();
-    REQUIRE_TEST_DISPLAY(x);
-    setenv("KESTREL_UI_SCALE", "1", 1);
-    const LV2UI_Descriptor* ui = LoadUi();
-    ASSERT_NE(ui, nullptr);
-    auto* idle =
-        static_cast<const LV2UI_Idle_Interface*>(ui->extension_data(LV2_UI__idleInterface));
-    const Window frame = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 430, 200, 0, 0, 0);
-    XMapWindow(x, frame);
-    XSync(x, False);
+TEST_F(Lv2UiFrame, TheEditorDrawsAtTheHostsRate) {
     static std::vector<std::string> uris;
     LV2_URID_Map map{nullptr, [](LV2_URID_Map_Handle, const char* uri) -> LV2_URID {
                          const auto at = std::find(uris.begin(), uris.end(), uri);
@@ -491,8 +497,6 @@ TEST(Lv2Ui, TheEditorDrawsAtTheHostsRate) {
     }
     const std::vector<uint32_t> screen = ScreenPixels(x, frame, 430, 200);
     ui->cleanup(h);
-    XDestroyWindow(x, frame);
-    XCloseDisplay(x);
     EXPECT_EQ(DifferingFromHeadless(screen, 96000), 0);
     EXPECT_GT(DifferingFromHeadless(screen, 48000), 0) << "the rate shows on screen";
 }

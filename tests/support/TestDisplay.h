@@ -24,6 +24,19 @@ inline bool DisplayRequired() {
     return std::getenv("KESTREL_REQUIRE_DISPLAY") != nullptr;
 }
 
+// The flags of a window's XEmbed info (bit 0: mapped), -1 when it carries none.
+inline long XEmbedFlags(Display* x, Window w) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, left = 0;
+    unsigned char* data = nullptr;
+    const Atom info = XInternAtom(x, "_XEMBED_INFO", False);
+    XGetWindowProperty(x, w, info, 0, 2, False, info, &type, &format, &items, &left, &data);
+    const long flags = items == 2 && data ? reinterpret_cast<long*>(data)[1] : -1;
+    if (data) XFree(data);
+    return flags;
+}
+
 // In a test or a fixture's SetUp: returns from it when x is null, failing or skipping.
 #define REQUIRE_TEST_DISPLAY(x)                                                                    \
     if (!(x)) {                                                                                    \

@@ -345,14 +345,7 @@ TEST(Vst3, TheEditorInAnX11WindowIsServedByTheRunLoopAndADragIsAnEdit) {
         ASSERT_EQ(count, 1u);
         const Window child = children[0];
         XFree(children);
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, left = 0;
-        unsigned char* data = nullptr;
-        const Atom info = XInternAtom(x, "_XEMBED_INFO", False);
-        XGetWindowProperty(x, child, info, 0, 2, False, info, &type, &format, &items, &left, &data);
-        EXPECT_EQ(items, 2u);
-        if (data) XFree(data);
+        EXPECT_EQ(XEmbedFlags(x, child) & 1, 1) << "XEmbed's info, mapped";
         Serve(x, frame.Loop);
         screen = ScreenPixels(x, window, 430, 200);
         // The Feedback knob, dragged with the real pointer.

@@ -334,15 +334,7 @@ TEST_F(SX11, TheHostsWindowGoesFirstAndKeysPassThrough) {
     ASSERT_TRUE(XGetWindowAttributes(X, editor, &a));
     EXPECT_EQ(a.all_event_masks & (KeyPressMask | KeyReleaseMask), 0) << "keys would stop here";
     EXPECT_EQ(a.do_not_propagate_mask & (KeyPressMask | KeyReleaseMask), 0);
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0, left = 0;
-    unsigned char* data = nullptr;
-    const Atom info = XInternAtom(X, "_XEMBED_INFO", False);
-    XGetWindowProperty(X, editor, info, 0, 2, False, info, &type, &format, &items, &left, &data);
-    ASSERT_EQ(items, 2u);
-    EXPECT_EQ(reinterpret_cast<long*>(data)[1] & 1, 1) << "XEMBED_MAPPED";
-    XFree(data);
+    EXPECT_EQ(XEmbedFlags(X, editor) & 1, 1) << "XEmbed's info, with XEMBED_MAPPED";
     XDestroyWindow(X, Frame); // the host's window first
     Frame = XCreateSimpleWindow(X, DefaultRootWindow(X), 0, 0, 430, 200, 0, 0, 0);
     Idle(5);
