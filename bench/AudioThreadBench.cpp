@@ -7,8 +7,8 @@
 #include "platform/NativeParent.h"
 #include "platform/Presenter.h"
 #include "platform/Testing.h"
-#include "plugin/HostAdapter.h"
-#include "plugin/OrbisAdapter.h"
+#include "vst2/HostAdapter.h"
+#include "vst2/OrbisAdapter.h"
 #include "support/FakeHost.h"
 #include "support/HeapCounter.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-CClapPlugin::CClapPlugin(const clap_host_t* host) : Plugin{}, HostRecord(host), Edits{} {
+CClapPlugin::CClapPlugin(const clap_host_t* host) : Plugin{}, HostRecord(host) {
     Plugin.desc = &KestrelClapDescriptor;
     Plugin.plugin_data = this;
     Plugin.init = Init;
@@ -56,7 +56,7 @@ bool CLAP_ABI CClapPlugin::Activate(const clap_plugin_t* plugin, double rate, ui
     try {
         CClapPlugin* self = Of(plugin);
         if (!self->Machine) return false;
-        self->Host.Rate = rate > 0 && rate < 2147483520.0 ? static_cast<int>(rate) : 0;
+        self->Host.Rate = KestrelHostRate(rate);
         self->Host.Block = static_cast<int>(std::clamp<uint32_t>(maxFrames, 1, 1u << 20));
         self->Machine->SetSampleRate(self->Host.Rate);
         self->Machine->SetBlockSamples(self->Host.Block);
@@ -123,51 +123,80 @@ void CClapPlugin::Run(const clap_process_t* process) {
     SendEdits(process->out_events);
 }
 
-void CClapPlugin::SendEdits(const clap_output_events_t* out) {
-    uint32_t tail = Tail.load(std::memory_order_relaxed);
-    const uint32_t head = Head.load(std::memory_order_acquire);
-    for (; tail != head; tail++) {
-        const SEdit& edit = Edits[tail % QueueSize];
-        bool sent = true;
-        if (edit.Type == CLAP_EVENT_PARAM_VALUE) {
-            clap_event_param_value_t e{};
-            e.header = {sizeof e, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE,
-                        CLAP_EVENT_IS_LIVE};
-            e.param_id = static_cast<clap_id>(edit.Index);
-            e.note_id = -1;
-            e.port_index = e.channel = e.key = -1;
-            e.value = edit.Value;
-            sent = out && out->try_push && out->try_push(out, &e.header);
-        } else {
-            clap_event_param_gesture_t e{};
-            e.header = {sizeof e, 0, CLAP_CORE_EVENT_SPACE_ID, edit.Type, CLAP_EVENT_IS_LIVE};
-            e.param_id = static_cast<clap_id>(edit.Index);
-            sent = out && out->try_push && out->try_push(out, &e.header);
-        }
-        if (!sent) break; // kept for the next call
+bool CClapPlugin::SendEdit(const clap_output_events_t* out, uint16_t type, int index,
+                           double value) {
+    if (!out || !out->try_push) return false;
+    if (type == CLAP_EVENT_PARAM_VALUE) {
+        clap_event_param_value_t e{};
+        e.header = {sizeof e, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE,
+                    CLAP_EVENT_IS_LIVE};
+        e.param_id = static_cast<clap_id>(index);
+        e.note_id = -1;
+        e.port_index = e.channel = e.key = -1;
+        e.value = value;
+        return out->try_push(out, &e.header);
     }
-    Tail.store(tail, std::memory_order_release);
+    clap_event_param_gesture_t e{};
+    e.header = {sizeof e, 0, CLAP_CORE_EVENT_SPACE_ID, type, CLAP_EVENT_IS_LIVE};
+    e.param_id = static_cast<clap_id>(index);
+    return out->try_push(out, &e.header);
 }
 
-void CClapPlugin::Queue(uint16_t type, int index, double value) {
-    const uint32_t head = Head.load(std::memory_order_relaxed);
-    if (head - Tail.load(std::memory_order_acquire) >= QueueSize) return; // nobody drains
-    Edits[head % QueueSize] = SEdit{type, index, value};
-    Head.store(head + 1, std::memory_order_release);
+// A host's queue that refuses an event keeps the rest for the next call, in order.
+void CClapPlugin::SendEdits(const clap_output_events_t* out) {
+    for (int i = 0; i < KestrelPropertyCount; i++) {
+        SGestures& g = Edits[i];
+        // Ends first: every value and begin made before an end is then seen too.
+        const uint32_t ends = g.Ends.load(std::memory_order_acquire);
+        const uint32_t begins = g.Begins.load(std::memory_order_acquire);
+        for (;;) {
+            const bool open = g.SentBegins != g.SentEnds;
+            if (!open && g.SentBegins == begins) break;
+            if (!open) { // a gesture begins
+                if (!SendEdit(out, CLAP_EVENT_PARAM_GESTURE_BEGIN, i, 0)) return;
+                g.SentBegins++;
+            }
+            if (g.Moved.exchange(false, std::memory_order_acquire) &&
+                !SendEdit(out, CLAP_EVENT_PARAM_VALUE, i,
+                          g.Latest.load(std::memory_order_relaxed))) {
+                g.Moved.store(true, std::memory_order_relaxed);
+                return;
+            }
+            if (g.SentEnds == ends) break; // still held
+            if (!SendEdit(out, CLAP_EVENT_PARAM_GESTURE_END, i, 0)) return;
+            g.SentEnds++;
+        }
+        // A value moved outside a gesture still reaches the host.
+        if (g.Moved.exchange(false, std::memory_order_acquire) &&
+            !SendEdit(out, CLAP_EVENT_PARAM_VALUE, i, g.Latest.load(std::memory_order_relaxed))) {
+            g.Moved.store(true, std::memory_order_relaxed);
+            return;
+        }
+    }
+}
+
+void CClapPlugin::Told() {
     if (HostParams && HostParams->request_flush) HostParams->request_flush(HostRecord);
 }
 
 void CClapPlugin::BeginEdit(int index) {
-    Queue(CLAP_EVENT_PARAM_GESTURE_BEGIN, index, 0);
+    if (index < 0 || index >= KestrelPropertyCount) return;
+    Edits[index].Begins.fetch_add(1, std::memory_order_release);
+    Told();
 }
 
 void CClapPlugin::PerformEdit(int index, double value) {
+    if (index < 0 || index >= KestrelPropertyCount) return;
     Machine->SetProperty(index, value); // lock-free: the next block takes it
-    Queue(CLAP_EVENT_PARAM_VALUE, index, value);
+    Edits[index].Latest.store(value, std::memory_order_relaxed);
+    Edits[index].Moved.store(true, std::memory_order_release);
+    Told();
 }
 
 void CClapPlugin::EndEdit(int index) {
-    Queue(CLAP_EVENT_PARAM_GESTURE_END, index, 0);
+    if (index < 0 || index >= KestrelPropertyCount) return;
+    Edits[index].Ends.fetch_add(1, std::memory_order_release);
+    Told();
     // Some hosts take a parameter the editor moved without counting the session as
     // changed, and their Save stays off: a finished gesture says so too.
     if (HostState && HostState->mark_dirty) HostState->mark_dirty(HostRecord);

@@ -70,7 +70,7 @@ private:
     void BeginEdit(int index) override;
     void PerformEdit(int index, double value) override;
     void EndEdit(int index) override;
-    void Queue(uint16_t type, int index, double value);
+    bool SendEdit(const clap_output_events_t* out, uint16_t type, int index, double value);
 
 public:
     // The editor (ClapGui.cpp), main thread.
@@ -96,15 +96,19 @@ private:
     std::unique_ptr<CKestrel> Machine;
     CPointList Points; // reserved at init: process never grows it
 
-    // The gesture queue: Head is written by the main thread, Tail by the audio thread.
-    struct SEdit {
-        uint16_t Type; // CLAP_EVENT_PARAM_GESTURE_BEGIN, _VALUE or _GESTURE_END
-        int Index;
-        double Value;
+    // The editor's gestures on their way to the host, per parameter: how many begins and
+    // ends the main thread has made (it alone writes these), the latest value not yet
+    // sent, and how many of each the audio thread has sent (it alone writes those). No
+    // queue can fill: a burst merges its values, and every begin and end still goes out,
+    // in order, whenever the host takes events.
+    struct SGestures {
+        std::atomic<uint32_t> Begins{0}, Ends{0};
+        std::atomic<double> Latest{0};
+        std::atomic<bool> Moved{false};
+        uint32_t SentBegins = 0, SentEnds = 0;
     };
-    static constexpr uint32_t QueueSize = 1024;
-    SEdit Edits[QueueSize];
-    std::atomic<uint32_t> Head{0}, Tail{0};
+    SGestures Edits[KestrelPropertyCount];
+    void Told(); // asks the host for a flush
 
     CEditorSession Session;
     bool GuiMade = false;

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "editor/KestrelGUI.h"
-#include "machine/Host.h"
+#include "machine/QuietHost.h"
 #include "reverb/Kestrel.h"
 
 #include <memory>
@@ -25,7 +25,7 @@ public:
     virtual void EndEdit(int index) = 0;
 };
 
-class CModelEditor final : public CKestrelEditor, private CHost {
+class CModelEditor final : public CKestrelEditor, private CQuietHost {
 public:
     // UI thread: builds the model at the link's values and the editor inside parent, and
     // draws it. The link outlives the editor.
@@ -51,21 +51,12 @@ public:
 private:
     void Follow(); // the link's rate and changed values into the model
 
-    // The model's host: gestures to the link; the rest is what a model needs.
-    int RegisterMachineInfo(CMachineInfo*) override { return StatusNotOffered; }
-    int GetNoteFrequency(unsigned int, double*) override { return StatusNotOffered; }
-    int GetBankServer(CBankServer**) override { return StatusNotOffered; }
+    // The model's host: gestures to the link, the link's rate; quiet otherwise.
     void SetPropertyAutomated(CMachine*, int index, double value) override;
     void BeginEdit(CMachine*, int index) override { Link->BeginEdit(index); }
     void EndEdit(CMachine*, int index) override { Link->EndEdit(index); }
-    int GetSamplePosition() override { return 0; }
-    double GetBPM() override { return 120.0; }
-    double GetTPB() override { return 16.0; }
-    int GetSamplesPerTick() override { return 0; }
     int GetSampleRate() override { return Link->GetSampleRate(); }
     int GetBlockSamples() override { return 128; }
-    bool Supports(ESupports) override { return false; }
-    int GetCPUFeatures() override { return 0; }
 
     std::unique_ptr<CKestrelEditorLink> OwnedLink; // Create's link to its machine
     CKestrelEditorLink* Link;

@@ -3,6 +3,7 @@
 // same values give the same samples in both formats.
 #include "lv2/Lv2Ports.h"
 #include "machine/FixedHost.h"
+#include "plugin/HostRules.h"
 #include "reverb/Kestrel.h"
 
 #include <lv2/core/lv2.h>
@@ -35,9 +36,7 @@ struct SInstance {
 
 LV2_Handle Instantiate(const LV2_Descriptor*, double rate, const char*, const LV2_Feature* const*) {
     try {
-        // Truncated toward zero, as the VST shell does with its float rate.
-        const int hz = rate > 0 && rate < 2147483520.0 ? static_cast<int>(rate) : 0;
-        return new SInstance(hz);
+        return new SInstance(KestrelHostRate(rate));
     } catch (...) {
         return nullptr; // the host reports that the plug-in could not be made
     }
@@ -69,30 +68,10 @@ void Run(LV2_Handle handle, uint32_t frames) {
             machine.SetProperty(i, static_cast<double>(*control));
         }
     }
-    CAudioBuffer* in = machine.Ports[0]->AudioBuffer;
-    CAudioBuffer* out = machine.Ports[1]->AudioBuffer;
-    const float* inL = self->Audio[0];
-    const float* inR = self->Audio[1];
-    float* outL = const_cast<float*>(self->Audio[2]);
-    float* outR = const_cast<float*>(self->Audio[3]);
-    for (uint32_t at = 0; at < frames;) {
-        const int n = static_cast<int>(std::min<uint32_t>(SInstance::Chunk, frames - at));
-        // Inputs are read before outputs are written: a host may pass one buffer as both.
-        for (int i = 0; i < n; i++) {
-            in->Left[i] = inL ? static_cast<double>(inL[at + i]) : 0.0;
-            in->Right[i] = inR ? static_cast<double>(inR[at + i]) : 0.0;
-        }
-        if (n != self->Block) {
-            machine.SetBlockSamples(n);
-            self->Block = n;
-        }
-        machine.Work();
-        for (int i = 0; i < n; i++) {
-            if (outL) outL[at + i] = static_cast<float>(out->Left[i]);
-            if (outR) outR[at + i] = static_cast<float>(out->Right[i]);
-        }
-        at += static_cast<uint32_t>(n);
-    }
+    // Inputs are read before outputs are written: a host may pass one buffer as both.
+    const float* in[2] = {self->Audio[0], self->Audio[1]};
+    float* out[2] = {const_cast<float*>(self->Audio[2]), const_cast<float*>(self->Audio[3])};
+    KestrelRunPiece(machine, in, 2, out, 2, 0, static_cast<int>(frames), &self->Block);
 }
 
 void Deactivate(LV2_Handle) {}

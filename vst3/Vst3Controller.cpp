@@ -1,6 +1,8 @@
 #include "vst3/Vst3Controller.h"
+#include "plugin/HostRules.h"
 #include "plugin/PropertyState.h"
 #include "vst3/Vst3Stream.h"
+#include "vst3/Vst3Text.h"
 #include "vst3/Vst3View.h"
 
 #include <cstring>
@@ -9,13 +11,6 @@
 namespace KestrelVst3 {
 
 namespace {
-
-void ToUtf16(String128 to, const char* from, int limit = 127) {
-    int i = 0;
-    for (; from[i] && i < limit; i++)
-        to[i] = static_cast<char16>(static_cast<unsigned char>(from[i]));
-    to[i] = 0;
-}
 
 bool Known(ParamID id) {
     return id < static_cast<ParamID>(KestrelPropertyCount);
@@ -95,7 +90,7 @@ tresult PLUGIN_API CController::getParameterInfo(int32 index, ParameterInfo& inf
     std::memset(&info, 0, sizeof info);
     info.id = static_cast<ParamID>(index);
     ToUtf16(info.title, KestrelPropertyNames[index]);
-    ToUtf16(info.shortTitle, KestrelPropertyNames[index], 7); // the VST 2 names' limit
+    ToUtf16(info.shortTitle, 128, KestrelPropertyNames[index], 7); // the VST 2 names' limit
     ToUtf16(info.units, CKestrel::Unit(index));
     info.stepCount = 0;
     info.defaultNormalizedValue = CKestrel::DefaultValue(index);
@@ -109,20 +104,16 @@ tresult PLUGIN_API CController::getParamStringByValue(ParamID id, ParamValue val
     if (!Known(id) || !string) return kInvalidArgument;
     char text[MachineTextSize];
     CKestrel::FormatValue(static_cast<int>(id), value, Rate, text);
-    ToUtf16(string, text);
+    ToUtf16(string, 128, text);
     return kResultOk;
 }
 
 tresult PLUGIN_API CController::getParamValueByString(ParamID id, TChar* string,
                                                       ParamValue& value) {
     if (!Known(id) || !string) return kInvalidArgument;
-    char text[128];
-    int i = 0;
-    for (; i < 127 && string[i]; i++)
-        text[i] = string[i] < 128 ? static_cast<char>(string[i]) : '?';
-    text[i] = 0;
+    const std::string text = FromUtf16(string, 128);
     double v = 0;
-    if (!CKestrel::ParseValue(static_cast<int>(id), text, Rate, &v)) return kResultFalse;
+    if (!CKestrel::ParseValue(static_cast<int>(id), text.c_str(), Rate, &v)) return kResultFalse;
     value = v;
     return kResultOk;
 }
@@ -134,7 +125,8 @@ ParamValue PLUGIN_API CController::getParamNormalized(ParamID id) {
 tresult PLUGIN_API CController::setParamNormalized(ParamID id, ParamValue value) {
     if (!Known(id)) return kInvalidArgument;
     // A host sends anything: the machine's rule, [0, 1] and nothing for NaN or ±inf.
-    if (value == value && value - value == 0) Values[id] = std::min(1.0, std::max(0.0, value));
+    double held = 0;
+    if (KestrelHostValue(value, &held)) Values[id] = held;
     return kResultOk;
 }
 

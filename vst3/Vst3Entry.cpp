@@ -5,6 +5,7 @@
 #include "plugin/FormatIds.h"
 #include "vst3/Vst3Controller.h"
 #include "vst3/Vst3Processor.h"
+#include "vst3/Vst3Text.h"
 
 #include <atomic>
 #include <cstdio>
@@ -41,10 +42,7 @@ template <size_t N> void Copy(char (&to)[N], const char* from) {
     std::snprintf(to, N, "%s", from);
 }
 template <size_t N> void Copy(char16 (&to)[N], const char* from) {
-    size_t i = 0;
-    for (; from[i] && i + 1 < N; i++)
-        to[i] = static_cast<char16>(from[i]);
-    to[i] = 0;
+    ToUtf16(to, from);
 }
 
 class CFactory final : public IPluginFactory3 {

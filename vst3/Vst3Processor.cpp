@@ -2,6 +2,7 @@
 #include "plugin/FormatIds.h"
 #include "plugin/PropertyState.h"
 #include "vst3/Vst3Stream.h"
+#include "vst3/Vst3Text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,13 +14,6 @@ namespace {
 
 // Points one process call can hold; more are kept only as each parameter's last.
 constexpr size_t MostPoints = 4096;
-
-void Name(String128 text, const char* name) {
-    int i = 0;
-    for (; name[i] && i < 127; i++)
-        text[i] = static_cast<char16>(name[i]);
-    text[i] = 0;
-}
 
 bool Silent(const float* x, int n) {
     for (int i = 0; i < n; i++)
@@ -84,7 +78,7 @@ tresult PLUGIN_API CProcessor::getBusInfo(MediaType type, BusDirection dir, int3
     bus.mediaType = kAudio;
     bus.direction = dir;
     bus.channelCount = 2;
-    Name(bus.name, dir == kInput ? "Line In" : "Line Out");
+    ToUtf16(bus.name, dir == kInput ? "Line In" : "Line Out");
     bus.busType = kMain;
     bus.flags = kDefaultActive;
     return kResultOk;
@@ -146,7 +140,7 @@ tresult PLUGIN_API CProcessor::setupProcessing(ProcessSetup& setup) {
     try {
         if (!Machine) return kNotInitialized;
         const double rate = setup.sampleRate;
-        Host.Rate = rate > 0 && rate < 2147483520.0 ? static_cast<int>(rate) : 0;
+        Host.Rate = KestrelHostRate(rate);
         Host.Block = std::max(1, setup.maxSamplesPerBlock);
         Machine->SetSampleRate(Host.Rate);
         Machine->SetBlockSamples(Host.Block);

@@ -196,13 +196,15 @@ TEST(Clap, TheEditorIsServedByTheHostsTimersAndADragIsAGesture) {
         DragUp(x, 264 + 16, 158 + 19, 4, 6, serve); // the Feedback knob
         EXPECT_GT(host.Flushes, 0) << "the plug-in asked for a flush";
         EXPECT_EQ(host.Dirty, 1) << "the finished drag marks the host's session changed";
+        DragUp(x, 264 + 16, 158 + 19, 2, 6, serve); // again, before the host takes any
+        // A host whose queue refuses the first events: nothing is lost, nothing reordered;
+        // the two gestures' values merge, their begins and ends stay.
         SEvents flushed;
-        p.Params->flush(p.Plugin, &flushed.InList, &flushed.OutList);
-        const std::vector<std::string> said = flushed.Said();
-        ASSERT_GE(said.size(), 3u);
-        EXPECT_EQ(said.front(), "begin 11");
-        EXPECT_EQ(said[1], "value 11");
-        EXPECT_EQ(said.back(), "end 11");
+        flushed.Refuse = 2;
+        for (int call = 0; call < 3; call++)
+            p.Params->flush(p.Plugin, &flushed.InList, &flushed.OutList);
+        EXPECT_EQ(flushed.Said(), (std::vector<std::string>{"begin 11", "value 11", "end 11",
+                                                            "begin 11", "end 11"}));
         double feedback = 0;
         p.Params->get_value(p.Plugin, 11, &feedback);
         EXPECT_GT(feedback, 0.5);

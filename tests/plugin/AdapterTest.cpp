@@ -1,7 +1,7 @@
 // The VST classes with machines of our own making, linked in directly.
-#include "plugin/Core.h"
-#include "plugin/HostAdapter.h"
-#include "plugin/OrbisAdapter.h"
+#include "vst2/Core.h"
+#include "vst2/HostAdapter.h"
+#include "vst2/OrbisAdapter.h"
 
 #include <gtest/gtest.h>
 

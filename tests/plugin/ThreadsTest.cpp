@@ -6,8 +6,8 @@
 #include "editor/KestrelGUI.h"
 #include "editor/ModelEditor.h"
 #include "platform/Testing.h"
-#include "plugin/Core.h"
-#include "plugin/OrbisAdapter.h"
+#include "vst2/Core.h"
+#include "vst2/OrbisAdapter.h"
 #include "support/PluginHost.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // through its entry point and dispatcher, and records every call the plug-in makes.
 #pragma once
 
-#include "plugin/VstInterface.h"
+#include "vst2/VstInterface.h"
 
 #include <dlfcn.h>
 

@@ -11,6 +11,7 @@
 #include "support/TestDisplay.h"
 #include "support/Vst2Pieces.h"
 #include "vst3/Vst3Host.h"
+#include "vst3/Vst3Text.h"
 
 #include <gtest/gtest.h>
 
@@ -443,4 +444,38 @@ TEST(Vst3, AViewRemovedFromInsideItsOwnTimerCallback) {
     }
     XDestroyWindow(x, window);
     XCloseDisplay(x);
+}
+
+// One conversion for every text a VST 3 field carries: characters beyond ASCII whole,
+// a field too short cut between characters (never inside a surrogate pair), bad bytes
+// replaced, and back again.
+TEST(Vst3Text, Utf16FieldsHoldWholeCharacters) {
+    const struct {
+        const char* From;
+        size_t Capacity, Characters;
+        std::u16string Want;
+    } cases[] = {
+        {"Gr\xC3\xB6\xC3\x9F"
+         "e",
+         128, size_t(-1), u"Gr\u00F6\u00DFe"},
+        {"\xF0\x9D\x84\x9Ex", 128, size_t(-1), u"\U0001D11Ex"},
+        {"ab\xF0\x9D\x84\x9E", 4, size_t(-1), u"ab"}, // the pair would not fit
+        {"Room Width", 128, 7, u"Room Wi"},           // the VST 2 names' limit
+        {"Room Width", 5, size_t(-1), u"Room"},
+        {"a\xFF"
+         "b",
+         128, size_t(-1), u"a\uFFFDb"},
+    };
+    for (const auto& c : cases) {
+        char16 field[129]; // one past the largest field, to see nothing is written there
+        std::fill(std::begin(field), std::end(field), char16(0x55AA));
+        KestrelVst3::ToUtf16(field, c.Capacity, c.From, c.Characters);
+        EXPECT_EQ(std::u16string(field), c.Want) << c.From;
+        EXPECT_EQ(field[c.Capacity], char16(0x55AA)) << "nothing past the field";
+    }
+    const char16 back[] = u"-3.5dB \u00B0 \U0001D11E";
+    EXPECT_EQ(KestrelVst3::FromUtf16(back, 128), "-3.5dB \xC2\xB0 \xF0\x9D\x84\x9E");
+    const char16 lone[] = {u'a', char16(0xD800), u'b', 0};
+    EXPECT_EQ(KestrelVst3::FromUtf16(lone, 128), "a\xEF\xBF\xBD"
+                                                 "b");
 }

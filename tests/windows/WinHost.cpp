@@ -3,7 +3,7 @@
 // Win32 window. With a folder of references from the Linux build it compares both.
 //
 //   winhost BMKestrel.dll REFERENCE_FOLDER
-#include "plugin/VstInterface.h"
+#include "vst2/VstInterface.h"
 #include "tests/windows/WinCheck.h"
 
 #include <windows.h>

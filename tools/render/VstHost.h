@@ -2,7 +2,7 @@
 // effect only through its entry point and dispatcher, as a sequencer would.
 #pragma once
 
-#include "plugin/VstInterface.h"
+#include "vst2/VstInterface.h"
 
 #include <stdexcept>
 #include <string>

@@ -1,8 +1,8 @@
 // The exported entry points, built only into the plug-in itself (a test program
 // linking the plug-in's classes keeps its own `main`).
 #include "platform/Module.h"
-#include "plugin/AudioEffect.h"
-#include "plugin/Core.h"
+#include "vst2/AudioEffect.h"
+#include "vst2/Core.h"
 
 #include <cstdio>
 #include <new>

@@ -1,5 +1,6 @@
-#include "plugin/OrbisAdapter.h"
+#include "vst2/OrbisAdapter.h"
 #include "plugin/FormatIds.h"
+#include "plugin/HostRules.h"
 #if !defined(_WIN32)
 #include "platform/NativeParent.h"
 #include "platform/Presenter.h"
@@ -66,9 +67,7 @@ void COrbisAdapter::close() {
 
 void COrbisAdapter::setSampleRate(float rate) {
     AudioEffect::setSampleRate(rate);
-    // Truncated toward zero; a rate beyond int's range is no rate at all.
-    const int hz = rate > 0 && rate < 2147483520.0f ? static_cast<int>(rate) : 0;
-    Machine->SetSampleRate(hz);
+    Machine->SetSampleRate(KestrelHostRate(rate));
 }
 
 void COrbisAdapter::setBlockSize(VstInt32 frames) {
@@ -91,30 +90,14 @@ void COrbisAdapter::Process(Sample** inputs, Sample** outputs, VstInt32 frames) 
     const int held = std::min(InputPort ? InputPort->AudioBuffer->Capacity() : frames,
                               OutputPort ? OutputPort->AudioBuffer->Capacity() : frames);
     if (frames > held) Machine->ResizeAudioPorts(frames);
-    if (frames != LastBlockFrames) {
-        Machine->SetBlockSamples(frames);
-        LastBlockFrames = frames;
+    if (frames == 0) { // no audio: the changes alone, as the formats' flushes
+        if (LastBlockFrames != 0) Machine->SetBlockSamples(LastBlockFrames = 0);
+        Machine->Work();
+        return;
     }
-    if (InputPort && frames > 0) {
-        CAudioBuffer* in = InputPort->AudioBuffer;
-        const Sample* left = inputs ? inputs[0] : nullptr;
-        const Sample* right = inputs ? inputs[1] : nullptr;
-        for (VstInt32 i = 0; i < frames; i++) {
-            in->Left[i] = left ? static_cast<double>(left[i]) : 0.0;
-            in->Right[i] = right ? static_cast<double>(right[i]) : 0.0;
-        }
-    }
-    Machine->Work();
-    if (OutputPort && frames > 0 && outputs) {
-        const CAudioBuffer* out = OutputPort->AudioBuffer;
-        for (int c = 0; c < 2; c++) {
-            Sample* target = outputs[c];
-            const double* source = c == 0 ? out->Left : out->Right;
-            if (target)
-                for (VstInt32 i = 0; i < frames; i++)
-                    target[i] = static_cast<Sample>(source[i]);
-        }
-    }
+    KestrelRunPiece(*Machine, InputPort ? InputPort->AudioBuffer : nullptr,
+                    OutputPort ? OutputPort->AudioBuffer : nullptr, inputs, 2, outputs, 2, 0,
+                    frames, &LastBlockFrames);
 }
 
 void COrbisAdapter::processReplacing(float** inputs, float** outputs, VstInt32 frames) {

@@ -1,4 +1,4 @@
-#include "plugin/AudioEffect.h"
+#include "vst2/AudioEffect.h"
 
 VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
                                    float opt) {

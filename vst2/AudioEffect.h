@@ -3,7 +3,7 @@
 // opcodes; AEffEditor is the editor's base. Defaults answer "no" or 0.
 #pragma once
 
-#include "plugin/VstInterface.h"
+#include "vst2/VstInterface.h"
 
 class AudioEffect;
 

@@ -1,4 +1,4 @@
-#include "plugin/HostAdapter.h"
+#include "vst2/HostAdapter.h"
 #include "machine/Machine.h"
 
 void CHostAdapter::SetPropertyAutomated(CMachine* machine, int index, double value) {

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "machine/Machine.h"
-#include "plugin/AudioEffect.h"
 #include "plugin/EditorScale.h"
+#include "vst2/AudioEffect.h"
 
 class COrbisAdapter : public AudioEffectX, public AEffEditor {
 public:
@@ -72,7 +72,7 @@ private:
     CPort* InputPort;
     CPort* OutputPort;
     HWND EditorWindow;
-    int LastBlockFrames;
+    int LastBlockFrames; // the block size the machine was last told
     ERect EditorRect;
     HWND NativeParent; // Linux: our window inside the host's, while the editor is open
     // The editor's whole-number scale (1 … 4); 0 until chosen, which happens when the

@@ -1,9 +1,9 @@
-#include "plugin/Core.h"
+#include "vst2/Core.h"
 #include "editor/KestrelGUI.h"
 #include "editor/ModelEditor.h"
 #include "platform/Module.h"
-#include "plugin/OrbisAdapter.h"
 #include "reverb/Kestrel.h"
+#include "vst2/OrbisAdapter.h"
 
 #include <memory>
 #include <mutex>

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "graphics/FrameBuffer.h"
-#include "plugin/HostAdapter.h"
-#include "plugin/VstInterface.h"
+#include "vst2/HostAdapter.h"
+#include "vst2/VstInterface.h"
 
 class AudioEffect;
 

@@ -1,4 +1,4 @@
-#include "plugin/AudioEffect.h"
+#include "vst2/AudioEffect.h"
 
 #include <cmath>
 #include <cstring>

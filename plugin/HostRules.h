@@ -1,0 +1,70 @@
+// The rules every format applies to what its host hands it, each written once: the rate
+// a host names, a parameter value, and running a block of the host's channels through
+// the machine. Any thread (RunPiece: the audio thread); no lock; nothing allocates.
+#pragma once
+
+#include "machine/AudioBuffer.h"
+#include "machine/Machine.h"
+#include "machine/Port.h"
+#include "reverb/Kestrel.h"
+
+#include <algorithm>
+#include <cmath>
+
+// The rate a host names, as the machine takes it: truncated toward zero (hosts send
+// 44100.0), and anything that is not a positive number within int's range is no rate at
+// all (0), which the machine survives.
+inline int KestrelHostRate(double rate) {
+    return rate > 0 && rate < 2147483520.0 ? static_cast<int>(rate) : 0;
+}
+
+// A parameter value from a host: NaN and infinities are no value (false); the others
+// are held to [0, 1].
+inline bool KestrelHostValue(double value, double* held) {
+    if (!std::isfinite(value)) return false;
+    *held = std::min(1.0, std::max(0.0, value));
+    return true;
+}
+
+// Runs frames [start, start + frames) of a host's channels through a machine's stereo
+// ports as one block (two channels each way at most; a missing input channel reads
+// silence, a missing output is left alone; a machine without one of the ports skips
+// it), in pieces its buffers hold should a host bring more than it announced. In and out
+// may be the same memory. lastBlock, where the caller keeps it, is the block size the
+// machine was last told, so that it is told only of a change.
+template <typename In, typename Out>
+void KestrelRunPiece(CMachine& machine, CAudioBuffer* line, const CAudioBuffer* result,
+                     In* const* inputs, int inChannels, Out* const* outputs, int outChannels,
+                     int start, int frames, int* lastBlock = nullptr) {
+    const int hold = std::max(
+        1, std::min(line ? line->Capacity() : frames, result ? result->Capacity() : frames));
+    for (int done = 0; done < frames;) {
+        const int n = std::min(frames - done, hold), at = start + done;
+        for (int c = 0; c < 2 && line; c++) {
+            const In* x = inputs && c < inChannels ? inputs[c] : nullptr;
+            double* to = c == 0 ? line->Left : line->Right;
+            for (int i = 0; i < n; i++)
+                to[i] = x ? static_cast<double>(x[at + i]) : 0.0;
+        }
+        if (!lastBlock || *lastBlock != n) machine.SetBlockSamples(n);
+        if (lastBlock) *lastBlock = n;
+        machine.Work();
+        for (int c = 0; c < 2 && c < outChannels && result; c++) {
+            Out* y = outputs ? outputs[c] : nullptr;
+            const double* from = c == 0 ? result->Left : result->Right;
+            if (y)
+                for (int i = 0; i < n; i++)
+                    y[at + i] = static_cast<Out>(from[i]);
+        }
+        done += n;
+    }
+}
+
+// The reverb's own ports: stereo in first, stereo out second.
+template <typename In, typename Out>
+void KestrelRunPiece(CKestrel& machine, In* const* inputs, int inChannels, Out* const* outputs,
+                     int outChannels, int start, int frames, int* lastBlock = nullptr) {
+    KestrelRunPiece(static_cast<CMachine&>(machine), machine.Ports[0]->AudioBuffer,
+                    machine.Ports[1]->AudioBuffer, inputs, inChannels, outputs, outChannels, start,
+                    frames, lastBlock);
+}
