@@ -34,6 +34,7 @@ struct SInstance {
     int Block = 0; // frames of the machine's last Work
 };
 
+// Instantiation class (the host's main thread, never beside run): allocates the machine.
 LV2_Handle Instantiate(const LV2_Descriptor*, double rate, const char*, const LV2_Feature* const*) {
     try {
         return new SInstance(KestrelHostRate(rate));
@@ -42,6 +43,7 @@ LV2_Handle Instantiate(const LV2_Descriptor*, double rate, const char*, const LV
     }
 }
 
+// Audio class (may come between runs, on the audio thread): stores a pointer; no lock.
 void ConnectPort(LV2_Handle handle, uint32_t port, void* data) {
     auto* self = static_cast<SInstance*>(handle);
     if (port < KestrelAudioPorts)
@@ -50,7 +52,8 @@ void ConnectPort(LV2_Handle handle, uint32_t port, void* data) {
         self->Controls[port - KestrelAudioPorts] = static_cast<const float*>(data);
 }
 
-// Activation starts from silence, as the LV2 facts ask of a plug-in's state.
+// Instantiation class: activation starts from silence, as the LV2 facts ask of a
+// plug-in's state; no lock, nothing allocated.
 void Activate(LV2_Handle handle) {
     static_cast<SInstance*>(handle)->Machine.Clear();
 }
@@ -74,12 +77,15 @@ void Run(LV2_Handle handle, uint32_t frames) {
     KestrelRunPiece(machine, in, 2, out, 2, 0, static_cast<int>(frames), &self->Block);
 }
 
+// Instantiation class: nothing to stop.
 void Deactivate(LV2_Handle) {}
 
+// Instantiation class: the machine goes.
 void Cleanup(LV2_Handle handle) {
     delete static_cast<SInstance*>(handle);
 }
 
+// Discovery class (any thread): no extension.
 const void* ExtensionData(const char*) {
     return nullptr;
 }

@@ -108,6 +108,7 @@ int SampleRate(const LV2_Feature* const* features) {
     return 48000;
 }
 
+// UI thread: the model, the editor inside the host's window, the link to the host.
 LV2UI_Handle Instantiate(const LV2UI_Descriptor*, const char*, const char*,
                          LV2UI_Write_Function write, LV2UI_Controller controller,
                          LV2UI_Widget* widget, const LV2_Feature* const* features) {
@@ -138,6 +139,7 @@ LV2UI_Handle Instantiate(const LV2UI_Descriptor*, const char*, const char*,
     }
 }
 
+// UI thread: the editor and its session go; no lock but the editor's own.
 void Cleanup(LV2UI_Handle handle) {
     delete static_cast<SUi*>(handle);
 }
@@ -168,6 +170,7 @@ int Idle(LV2UI_Handle handle) {
 
 const LV2UI_Idle_Interface IdleInterface = {Idle};
 
+// Any thread: the idle interface.
 const void* ExtensionData(const char* uri) {
     return std::strcmp(uri, LV2_UI__idleInterface) == 0 ? &IdleInterface : nullptr;
 }

@@ -22,8 +22,8 @@ void CLiteKnob::Draw(CFrameBuffer* target) {
 }
 
 void CLiteKnob::SetValue(double value) {
-    // The machine pushes values from the audio thread while the window thread draws and
-    // drags: the value changes and is read only under the container's lock.
+    // The editor's idle sets values (from its model) while the window's own messages draw
+    // and drag: the value changes and is read only under the container's lock.
     CMutexLock lock(Container);
     if (value == Value) return; // the same picture: nothing to redraw
     Value = value;

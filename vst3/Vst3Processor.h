@@ -67,8 +67,6 @@ public:
     tresult PLUGIN_API notify(IMessage*) override { return kResultFalse; }
 
 private:
-    template <typename Sample>
-    void Run(AudioBusBuffers& in, AudioBusBuffers& out, int start, int frames);
     void GatherPoints(IParameterChanges* changes, int frames);
     void TellRate() {
         if (RateSet) Link.Send(RateMessage, RateAttribute, Host.Rate);
