@@ -1,24 +1,22 @@
 #include "ui/LiteSlider.h"
 #include "ui/LiteContainer.h"
-#include "ui/LiteKnob.h"
 
 #include <algorithm>
 
 CLiteSlider::CLiteSlider(CLiteContainer* container, int x, int y, int length, bool vertical,
                          CFrameBuffer* thumb, CMachine* machine, int property)
-    : CLiteControl(container, x, y, vertical ? thumb->GetWidth() : length,
-                   vertical ? length : thumb->GetHeight()),
-      Thumb(thumb), Track(nullptr), Value(machine ? machine->GetProperty(property) : 0.0),
-      DragStartValue(0), Travel(length - (vertical ? thumb->GetHeight() : thumb->GetWidth())),
-      Property(property), DragStart(0), TrackOffset(0), Vertical(vertical), Dragging(false),
-      Machine(machine) {}
+    : CLiteValueControl(container, x, y, vertical ? thumb->GetWidth() : length,
+                        vertical ? length : thumb->GetHeight(), machine, property, 0.0),
+      Thumb(thumb), Track(nullptr),
+      Travel(length - (vertical ? thumb->GetHeight() : thumb->GetWidth())), DragStart(0),
+      TrackOffset(0), Vertical(vertical) {}
 
 CLiteSlider::CLiteSlider(CLiteContainer* container, int x, int y, int length, int trackOffset,
                          CFrameBuffer* thumb, CFrameBuffer* track, CMachine* machine, int property)
-    : CLiteControl(container, x, y + trackOffset, length, thumb->GetHeight()), Thumb(thumb),
-      Track(track), Value(machine ? machine->GetProperty(property) : 0.0), DragStartValue(0),
-      Travel(length - thumb->GetWidth()), Property(property), DragStart(0),
-      TrackOffset(trackOffset), Vertical(false), Dragging(false), Machine(machine) {}
+    : CLiteValueControl(container, x, y + trackOffset, length, thumb->GetHeight(), machine,
+                        property, 0.0),
+      Thumb(thumb), Track(track), Travel(length - thumb->GetWidth()), DragStart(0),
+      TrackOffset(trackOffset), Vertical(false) {}
 
 int CLiteSlider::ThumbX() const {
     return Vertical ? X : X + static_cast<int>(Travel * Value);
@@ -36,25 +34,6 @@ void CLiteSlider::Draw(CFrameBuffer* target) {
         Thumb->Draw(target, ThumbX(), ThumbY(), 0, 0, Thumb->GetWidth(), Height);
 }
 
-void CLiteSlider::SetValue(double value) {
-    // As the knob's: changed and read only under the container's lock.
-    CMutexLock lock(Container);
-    if (value == Value) return; // the same picture: nothing to redraw
-    Value = value;
-    Container->Render(X, Y, Width, Height);
-}
-
-double CLiteSlider::GetValue() const {
-    CMutexLock lock(Container);
-    return Value;
-}
-
-void CLiteSlider::ShowToolTip(double value) {
-    char text[128];
-    FormatToolTip(Machine, Property, value, text, sizeof text);
-    Container->ShowToolTip(this, text);
-}
-
 void CLiteSlider::OnLeftButtonDown(int x, int y) {
     bool grabbed = false;
     {
@@ -64,16 +43,13 @@ void CLiteSlider::OnLeftButtonDown(int x, int y) {
         const bool onThumb = Vertical ? ThumbY() <= y && y < ThumbY() + Thumb->GetHeight()
                                       : ThumbX() <= x && x < ThumbX() + Thumb->GetWidth();
         if (!onThumb) return; // elsewhere on the slider: no jump to the click
-        DragStartValue = Value;
         DragStart = Vertical ? y : x;
         SetCapture();
-        Dragging = grabbed = true;
-        if (Machine)
-            ShowToolTip(Value);
-        else
-            Container->OnLiteSliderDown(this, Value);
+        Grab();
+        grabbed = true;
+        if (!Machine) Container->OnLiteSliderDown(this, Value);
     }
-    if (grabbed && Machine) Machine->BeginPropertyEdit(Property);
+    if (grabbed) BeginGesture();
 }
 
 void CLiteSlider::OnMouseMove(int x, int y) {
@@ -83,10 +59,7 @@ void CLiteSlider::OnMouseMove(int x, int y) {
     CMutexLock machine(Machine);
     CMutexLock container(Container);
     if (v == Value) return;
-    if (Machine) {
-        ShowToolTip(v);
-        Machine->SetPropertyAutomated(Property, v);
-    } else {
+    if (!Automate(v)) {
         Value = v;
         Container->Render(X, Y, Width, Height);
         Container->OnLiteSliderChange(this, v);
@@ -97,14 +70,4 @@ void CLiteSlider::OnLeftButtonUp(int, int) {
     if (!Dragging) return;
     ReleaseCapture();
     EndGesture();
-}
-
-void CLiteSlider::EndGesture() {
-    if (!Dragging) return;
-    Dragging = false;
-    if (Machine) Machine->EndPropertyEdit(Property);
-}
-
-CLiteSlider::~CLiteSlider() {
-    EndGesture(); // an editor closed mid-drag still lets the host's touch go
 }
