@@ -628,8 +628,10 @@ std::vector<SPoint> PointsFor(EPoints kind, int n, int block, std::mt19937& rand
     case EPoints::OneOffset: // one parameter twice and others, all at one offset
         for (int i : {12, 3, 12, 8})
             p.push_back({n / 3, i, Sixty4th(random)});
-        p.push_back({n - 1, 12, Sixty4th(random)}); // the last frame
-        p.push_back({n + 5, 13, Sixty4th(random)}); // past it: held to the last frame
+        if (block % 2) // alone past the block's end: held to its last frame
+            p.push_back({n + 5, 13, Sixty4th(random)});
+        else
+            p.push_back({n - 1, 12, Sixty4th(random)}); // the last frame
         break;
     case EPoints::Apart32:
         for (int at = 0; at < n; at += 32)
