@@ -7,10 +7,10 @@
 #include "platform/NativeParent.h"
 #include "platform/Presenter.h"
 #include "platform/Testing.h"
-#include "vst2/HostAdapter.h"
-#include "vst2/OrbisAdapter.h"
 #include "support/FakeHost.h"
 #include "support/HeapCounter.h"
+#include "vst2/HostAdapter.h"
+#include "vst2/OrbisAdapter.h"
 
 #include "BenchClock.h"
 

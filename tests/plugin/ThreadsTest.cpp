@@ -6,9 +6,9 @@
 #include "editor/KestrelGUI.h"
 #include "editor/ModelEditor.h"
 #include "platform/Testing.h"
+#include "support/PluginHost.h"
 #include "vst2/Core.h"
 #include "vst2/OrbisAdapter.h"
-#include "support/PluginHost.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // Win32 window. With a folder of references from the Linux build it compares both.
 //
 //   winhost BMKestrel.dll REFERENCE_FOLDER
-#include "vst2/VstInterface.h"
 #include "tests/windows/WinCheck.h"
+#include "vst2/VstInterface.h"
 
 #include <windows.h>
 
