@@ -236,3 +236,20 @@ TEST(RenderPlot, TimeLabelsNeverRunIntoEachOther) {
         EXPECT_GE(span / step, 3) << "at least a few ticks for " << span;
     }
 }
+
+// Without --tail the render goes on until the reverb has fallen below -90 dBFS and stops
+// at its last sample above that: the last sample is between -90 and -70 dBFS, after a
+// tail of more than a quarter of a second and less than the 30 s cap.
+TEST(Render, TheDefaultTailEndsWhereTheReverbFallsBelowMinus90dB) {
+    const std::string in = Temp("tail.wav"), out = Temp("tail-wet.wav");
+    WriteMonoImpulse(in, 4410);
+    const SShellResult r = RunRender("--quiet --float " + in + " " + out);
+    ASSERT_EQ(r.Exit, 0) << r.Output;
+    SF_INFO info{};
+    const std::vector<float> wet = ReadFrames(out, &info);
+    ASSERT_GT(info.frames, 4410 + 44100 / 4);
+    EXPECT_LT(info.frames, 4410 + 30 * 44100);
+    const float last = std::max(std::fabs(wet[wet.size() - 2]), std::fabs(wet.back()));
+    EXPECT_GE(last, 3.1622776e-5f);
+    EXPECT_LT(last, 3.1622776e-4f);
+}
