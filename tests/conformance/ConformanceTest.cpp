@@ -380,6 +380,9 @@ void CVst3::Check(EHost h, double scale) {
         ViewRect rect{};
         view->getSize(&rect);
         EXPECT_EQ(rect.right - rect.left, CVst2::ExpectedWidth(scale));
+        // A new size: the host's frame is asked for it.
+        EXPECT_TRUE(CVst2::ExpectedWidth(scale) == 430 ||
+                    (!frame.Resized.empty() && frame.Resized.back().right == rect.right));
         scaling->release();
         view->setFrame(nullptr);
         view->release();
