@@ -55,6 +55,9 @@ public:
         close(fds[0]);
         if (got <= 0) return;
         Name = ":" + std::string(number, number + got - (number[got - 1] == '\n'));
+        // Windows come and go while the tree is walked: a request on one that just went
+        // fails, and that is an answer, not a reason to end the test program.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
         X = XOpenDisplay(Name.c_str());
         if (X) Start({"openbox"}, "", {});
         Sleep(300);
