@@ -146,6 +146,14 @@ bool CClapPlugin::SendEdit(const clap_output_events_t* out, uint16_t type, int i
 void CClapPlugin::SendEdits(const clap_output_events_t* out) {
     for (int i = 0; i < KestrelPropertyCount; i++) {
         SGestures& g = Edits[i];
+        // The latest value, if one is waiting; false when the host's queue refused it.
+        auto value = [&] {
+            if (!g.Moved.exchange(false, std::memory_order_acquire)) return true;
+            if (SendEdit(out, CLAP_EVENT_PARAM_VALUE, i, g.Latest.load(std::memory_order_relaxed)))
+                return true;
+            g.Moved.store(true, std::memory_order_relaxed);
+            return false;
+        };
         // Ends first: every value and begin made before an end is then seen too.
         const uint32_t ends = g.Ends.load(std::memory_order_acquire);
         const uint32_t begins = g.Begins.load(std::memory_order_acquire);
@@ -156,22 +164,12 @@ void CClapPlugin::SendEdits(const clap_output_events_t* out) {
                 if (!SendEdit(out, CLAP_EVENT_PARAM_GESTURE_BEGIN, i, 0)) return;
                 g.SentBegins++;
             }
-            if (g.Moved.exchange(false, std::memory_order_acquire) &&
-                !SendEdit(out, CLAP_EVENT_PARAM_VALUE, i,
-                          g.Latest.load(std::memory_order_relaxed))) {
-                g.Moved.store(true, std::memory_order_relaxed);
-                return;
-            }
+            if (!value()) return;
             if (g.SentEnds == ends) break; // still held
             if (!SendEdit(out, CLAP_EVENT_PARAM_GESTURE_END, i, 0)) return;
             g.SentEnds++;
         }
-        // A value moved outside a gesture still reaches the host.
-        if (g.Moved.exchange(false, std::memory_order_acquire) &&
-            !SendEdit(out, CLAP_EVENT_PARAM_VALUE, i, g.Latest.load(std::memory_order_relaxed))) {
-            g.Moved.store(true, std::memory_order_relaxed);
-            return;
-        }
+        if (!value()) return; // a value moved outside a gesture still reaches the host
     }
 }
 
