@@ -45,7 +45,7 @@ enum class EState {
     Floats,
     Garbage
 };
-enum class EHost { RateChange, Reset, Buses, OutOfRange, NoRunLoop, Scale, Tail };
+enum class EHost { RateChange, Reset, Reactivate, Buses, OutOfRange, NoRunLoop, Scale, Tail };
 
 struct SCase {
     std::string Name;
@@ -117,8 +117,8 @@ public:
     double Value(int index) override { return Effect->getParameter(Effect, index); }
     void Reset() override { Stop(), Host.Dispatch(Effect, effMainsChanged, 0, 1); }
     bool Has(EHost h) const override {
-        return h == EHost::RateChange || h == EHost::Reset || h == EHost::OutOfRange ||
-               h == EHost::Scale;
+        return h == EHost::RateChange || h == EHost::Reset || h == EHost::Reactivate ||
+               h == EHost::OutOfRange || h == EHost::Scale;
     }
     void Check(EHost h, double scale) override {
         if (h == EHost::OutOfRange) {
@@ -526,7 +526,9 @@ public:
     }
     double Value(int index) override { return Controls[index]; }
     void Reset() override { Stop(), Descriptor->activate(Handle); }
-    bool Has(EHost h) const override { return h == EHost::Reset || h == EHost::OutOfRange; }
+    bool Has(EHost h) const override {
+        return h == EHost::Reset || h == EHost::Reactivate || h == EHost::OutOfRange;
+    }
     void Check(EHost h, double) override {
         if (h != EHost::OutOfRange) return;
         EXPECT_EQ(Find(1), nullptr);
@@ -574,7 +576,7 @@ const std::vector<SCase>& Cases() {
             c.push_back(SCase{std::move(name), rate, block, points, std::nullopt, std::nullopt, 1});
             return c.back();
         };
-        for (int rate : {22050, 44100, 48000, 96000, 192000})
+        for (int rate : {22050, 44100, 48000, 96000, 192000, 3000000})
             add("Rate" + std::to_string(rate), rate, 512, EPoints::Dense);
         for (int block : {1, 37, 64, 512, 8192})
             add("Block" + std::to_string(block), 44100, block, EPoints::Dense);
@@ -595,10 +597,13 @@ const std::vector<SCase>& Cases() {
             {"StateGarbage", EState::Garbage}};
         for (auto [name, kind] : states)
             add(name, 48000, 256, EPoints::Dense).State = kind;
-        const std::pair<const char*, EHost> hosts[] = {
-            {"RateChange", EHost::RateChange}, {"Reset", EHost::Reset},
-            {"RefusedBuses", EHost::Buses},    {"OutOfRange", EHost::OutOfRange},
-            {"NoRunLoop", EHost::NoRunLoop},   {"Tail", EHost::Tail}};
+        const std::pair<const char*, EHost> hosts[] = {{"RateChange", EHost::RateChange},
+                                                       {"Reset", EHost::Reset},
+                                                       {"Reactivate", EHost::Reactivate},
+                                                       {"RefusedBuses", EHost::Buses},
+                                                       {"OutOfRange", EHost::OutOfRange},
+                                                       {"NoRunLoop", EHost::NoRunLoop},
+                                                       {"Tail", EHost::Tail}};
         for (auto [name, kind] : hosts)
             add(name, 44100, 512, EPoints::Dense).Host = kind;
         for (double scale : {1.0, 1.5, 2.0}) {
@@ -727,14 +732,18 @@ TEST_P(Matrix, EqualsTheVst2Build) {
     const int blocks = c.Block == 1 ? 3000 : std::max(3, 6000 / c.Block);
     if (c.Host) {
         const EHost h = *c.Host;
-        if (h == EHost::RateChange || h == EHost::Reset) {
+        if (h == EHost::RateChange || h == EHost::Reset || h == EHost::Reactivate) {
             RunBoth(*format, reference, c, 4, EPoints::Dense, 3);
             if (h == EHost::RateChange) {
                 format->Stop(), reference.Stop();
                 format->Start(96000, c.Block), reference.Start(96000, c.Block);
                 RunBoth(*format, reference, c, 6, EPoints::Dense, 4);
             } else {
-                format->Reset(), reference.Reset();
+                if (h == EHost::Reset)
+                    format->Reset(), reference.Reset();
+                else // stopped and started again at the same rate
+                    format->Stop(), reference.Stop(), format->Start(c.Rate, c.Block),
+                        reference.Start(c.Rate, c.Block);
                 std::vector<float> l(static_cast<size_t>(c.Block)), r(l), rl(l), rr(l);
                 format->Process(l.data(), r.data(), c.Block, {});
                 reference.Run(rl.data(), rr.data(), c.Block);
