@@ -60,8 +60,8 @@ bool CLAP_ABI CClapPlugin::Activate(const clap_plugin_t* plugin, double rate, ui
         self->Host.Block = static_cast<int>(std::clamp<uint32_t>(maxFrames, 1, 1u << 20));
         self->Machine->SetSampleRate(self->Host.Rate);
         self->Machine->SetBlockSamples(self->Host.Block);
+        // New processors at the rate: activation starts from silence with no Clear.
         self->Machine->ResizeAudioPorts(self->Host.Block);
-        self->Machine->Clear();
         return true;
     } catch (...) {
         return false;
