@@ -58,9 +58,9 @@ bool CLAP_ABI CClapPlugin::Activate(const clap_plugin_t* plugin, double rate, ui
         if (!self->Machine) return false;
         self->Host.Rate = KestrelHostRate(rate);
         self->Host.Block = static_cast<int>(std::clamp<uint32_t>(maxFrames, 1, 1u << 20));
+        // New processors at the rate: activation starts from silence with no Clear.
         self->Machine->SetSampleRate(self->Host.Rate);
         self->Machine->SetBlockSamples(self->Host.Block);
-        // New processors at the rate: activation starts from silence with no Clear.
         self->Machine->ResizeAudioPorts(self->Host.Block);
         return true;
     } catch (...) {
