@@ -174,7 +174,11 @@ struct clap_plugin_audio_ports_t {
 
 // params
 #define CLAP_EXT_PARAMS "clap.params"
-enum : uint32_t { CLAP_PARAM_IS_AUTOMATABLE = 0x20 };
+enum : uint32_t {
+    CLAP_PARAM_IS_STEPPED = 0x1,
+    CLAP_PARAM_IS_BYPASS = 0x10,
+    CLAP_PARAM_IS_AUTOMATABLE = 0x20
+};
 struct clap_param_info_t {
     clap_id id;
     uint32_t flags;

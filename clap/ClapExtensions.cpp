@@ -28,19 +28,28 @@ bool CLAP_ABI PortInfo(const clap_plugin_t*, uint32_t index, bool input,
 }
 
 bool Known(clap_id id) {
-    return id < static_cast<clap_id>(KestrelPropertyCount);
+    return id < static_cast<clap_id>(KestrelPointKinds);
 }
+
+const char* const BypassTexts[2] = {"Off", "On"};
 
 // main thread
 uint32_t CLAP_ABI ParamCount(const clap_plugin_t*) {
-    return KestrelPropertyCount;
+    return KestrelPointKinds;
 }
 
-// main thread: ids 0 … 13 in the VST 2 order, plain values 0 … 1 as there.
+// main thread: ids 0 … 13 in the VST 2 order, plain values 0 … 1 as there; then the
+// host's bypass switch.
 bool CLAP_ABI ParamInfo(const clap_plugin_t*, uint32_t index, clap_param_info_t* info) {
     if (!Known(index) || !info) return false;
     std::memset(info, 0, sizeof *info);
     info->id = index;
+    if (index == KestrelBypassIndex) {
+        info->flags = CLAP_PARAM_IS_STEPPED | CLAP_PARAM_IS_AUTOMATABLE | CLAP_PARAM_IS_BYPASS;
+        std::snprintf(info->name, sizeof info->name, "Bypass");
+        info->max_value = 1.0;
+        return true;
+    }
     info->flags = CLAP_PARAM_IS_AUTOMATABLE;
     std::snprintf(info->name, sizeof info->name, "%s", KestrelPropertyNames[index]);
     info->min_value = 0.0;
@@ -81,7 +90,8 @@ const clap_plugin_params_t CClapPlugin::ParamsTable = {
     // main thread
     [](const clap_plugin_t* plugin, clap_id id, double* value) -> bool {
         if (!Known(id) || !value) return false;
-        *value = Of(plugin)->Machine->GetProperty(static_cast<int>(id));
+        *value = id == KestrelBypassIndex ? Of(plugin)->Bypass.Wanted()
+                                          : Of(plugin)->Machine->GetProperty(static_cast<int>(id));
         return true;
     },
     // main thread: the machine's display texts.
@@ -89,13 +99,20 @@ const clap_plugin_params_t CClapPlugin::ParamsTable = {
        uint32_t capacity) -> bool {
         if (!Known(id) || !text || capacity == 0) return false;
         char display[MachineTextSize];
-        CKestrel::FormatValue(static_cast<int>(id), value, Of(plugin)->Host.Rate, display);
+        if (id == KestrelBypassIndex)
+            std::snprintf(display, sizeof display, "%s", BypassTexts[value >= 0.5]);
+        else
+            CKestrel::FormatValue(static_cast<int>(id), value, Of(plugin)->Host.Rate, display);
         std::snprintf(text, capacity, "%s", display);
         return true;
     },
     // main thread: read back ("20m", "50%", "-3.00dB", "2000Hz").
     [](const clap_plugin_t* plugin, clap_id id, const char* text, double* value) -> bool {
-        return Known(id) && value &&
+        if (id == KestrelBypassIndex && text && value)
+            for (int on = 0; on < 2; on++)
+                if (!std::strcmp(text, BypassTexts[on]) || (text[0] == '0' + on && !text[1]))
+                    return *value = on, true;
+        return Known(id) && id != KestrelBypassIndex && value &&
                CKestrel::ParseValue(static_cast<int>(id), text, Of(plugin)->Host.Rate, value);
     },
     Flush,
@@ -109,7 +126,7 @@ void CLAP_ABI CClapPlugin::Flush(const clap_plugin_t* plugin, const clap_input_e
         if (!self->Machine) return;
         self->Gather(in, 0);
         for (int k = 0; k < self->Points.Size(); k++)
-            KestrelApplyPoint(*self->Machine, self->Points.Data()[k].Index,
+            KestrelApplyPoint(*self->Machine, self->Bypass, self->Points.Data()[k].Index,
                               self->Points.Data()[k].Value);
         self->SendEdits(out);
     } catch (...) {
@@ -117,10 +134,12 @@ void CLAP_ABI CClapPlugin::Flush(const clap_plugin_t* plugin, const clap_input_e
 }
 
 const clap_plugin_state_t CClapPlugin::StateTable = {
-    // main thread: the machine's property block.
+    // main thread: the machine's property block, and the bypass switch after it.
     [](const clap_plugin_t* plugin, const clap_ostream_t* stream) -> bool {
         try {
-            return stream && WriteAll(stream, KestrelWriteState(Of(plugin)->Machine.get()));
+            std::vector<unsigned char> bytes = KestrelWriteState(Of(plugin)->Machine.get());
+            KestrelAppendBypass(bytes, Of(plugin)->Bypass.Wanted());
+            return stream && WriteAll(stream, bytes);
         } catch (...) {
             return false;
         }
@@ -130,8 +149,11 @@ const clap_plugin_state_t CClapPlugin::StateTable = {
     [](const clap_plugin_t* plugin, const clap_istream_t* stream) -> bool {
         try {
             std::vector<unsigned char> bytes;
-            return stream && ReadAll(stream, bytes) &&
-                   KestrelReadState(Of(plugin)->Machine.get(), bytes.data(), bytes.size());
+            if (!stream || !ReadAll(stream, bytes) ||
+                !KestrelReadState(Of(plugin)->Machine.get(), bytes.data(), bytes.size()))
+                return false;
+            Of(plugin)->Bypass.Want(KestrelStateBypassed(bytes.data(), bytes.size()));
+            return true;
         } catch (...) {
             return false;
         }
@@ -145,7 +167,7 @@ const clap_plugin_latency_t CClapPlugin::LatencyTable = {
 const clap_plugin_tail_t CClapPlugin::TailTable = {
     // main or audio thread: the time the current settings take to fall 90 dB.
     [](const clap_plugin_t* plugin) -> uint32_t {
-        const double samples = Of(plugin)->Machine->TailSamples();
+        const double samples = Of(plugin)->Bypass.Tail(Of(plugin)->Machine->TailSamples());
         return samples > 0 && samples < 2147483647.0 ? static_cast<uint32_t>(samples) : 2147483647u;
     },
 };

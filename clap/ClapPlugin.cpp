@@ -62,6 +62,7 @@ bool CLAP_ABI CClapPlugin::Activate(const clap_plugin_t* plugin, double rate, ui
         self->Machine->SetSampleRate(self->Host.Rate);
         self->Machine->SetBlockSamples(self->Host.Block);
         self->Machine->ResizeAudioPorts(self->Host.Block);
+        self->Bypass.Start(self->Host.Rate);
         return true;
     } catch (...) {
         return false;
@@ -88,7 +89,7 @@ void CClapPlugin::Gather(const clap_input_events_t* in, uint32_t frames) {
             e->size < sizeof(clap_event_param_value_t))
             continue;
         const auto* v = reinterpret_cast<const clap_event_param_value_t*>(e);
-        if (v->param_id >= static_cast<clap_id>(KestrelPropertyCount)) continue;
+        if (v->param_id >= static_cast<clap_id>(KestrelPointKinds)) continue;
         const int offset = frames > 0 ? static_cast<int>(std::min(e->time, frames - 1)) : 0;
         Points.Add(offset, static_cast<int>(v->param_id), v->value);
     }
@@ -99,7 +100,9 @@ void CClapPlugin::Gather(const clap_input_events_t* in, uint32_t frames) {
 void CClapPlugin::Run(const clap_process_t* process) {
     const uint32_t frames = process->frames_count;
     Gather(process->in_events, frames);
-    auto apply = [this](int index, double value) { KestrelApplyPoint(*Machine, index, value); };
+    auto apply = [this](int index, double value) {
+        KestrelApplyPoint(*Machine, Bypass, index, value);
+    };
     const bool audio = frames > 0 && process->audio_inputs_count > 0 &&
                        process->audio_outputs_count > 0 && process->audio_inputs &&
                        process->audio_outputs;
@@ -109,15 +112,15 @@ void CClapPlugin::Run(const clap_process_t* process) {
         const clap_audio_buffer_t& in = process->audio_inputs[0];
         clap_audio_buffer_t& out = process->audio_outputs[0];
         const bool doubles = out.data64 != nullptr && in.data64 != nullptr;
-        KestrelSplitBlock(
-            Points.Data(), Points.Size(), static_cast<int>(frames), apply, [&](int start, int n) {
-                const int ins = static_cast<int>(in.channel_count);
-                const int outs = static_cast<int>(out.channel_count);
-                if (doubles)
-                    KestrelRunPiece(*Machine, in.data64, ins, out.data64, outs, start, n);
-                else
-                    KestrelRunPiece(*Machine, in.data32, ins, out.data32, outs, start, n);
-            });
+        KestrelSplitBlock(Points.Data(), Points.Size(), static_cast<int>(frames), apply,
+                          [&](int start, int n) {
+                              const int ins = static_cast<int>(in.channel_count);
+                              const int outs = static_cast<int>(out.channel_count);
+                              if (doubles)
+                                  Bypass.Run(*Machine, in.data64, ins, out.data64, outs, start, n);
+                              else
+                                  Bypass.Run(*Machine, in.data32, ins, out.data32, outs, start, n);
+                          });
         out.constant_mask = 0;
     }
     SendEdits(process->out_events);

@@ -1,5 +1,5 @@
-// One CLAP instance of the reverb: the machine, its ports, parameters, state, latency and
-// tail, and the editor. Threads as CLAP tags them:
+// One CLAP instance of the reverb: the machine, its ports, parameters (the fourteen, then
+// the host's bypass switch), state, latency and tail, and the editor. Threads as CLAP tags them:
 //   main thread: init, destroy, activate, deactivate, the ports, parameter infos and
 //     texts, state, the gui calls, timers and descriptors; the editor's gestures.
 //   audio thread: start/stop processing, reset, process, and params flush while active;
@@ -13,6 +13,7 @@
 #include "editor/ModelEditor.h"
 #include "machine/FixedHost.h"
 #include "plugin/BlockSplitter.h"
+#include "plugin/Bypass.h"
 #include "plugin/EditorSession.h"
 #include "reverb/Kestrel.h"
 
@@ -95,6 +96,7 @@ private:
     CFixedHost Host{48000, 1024}; // the machine's: the activation's rate and largest block
     std::unique_ptr<CKestrel> Machine;
     CPointList Points; // reserved at init: process never grows it
+    CBypass Bypass;    // parameter KestrelBypassIndex, the host's switch
 
     // The editor's gestures on their way to the host, per parameter: how many begins and
     // ends the main thread has made (it alone writes these), the latest value not yet

@@ -1,8 +1,9 @@
-// The reverb as an LV2 plug-in: two audio inputs, two audio outputs and the fourteen
+// The reverb as an LV2 plug-in: two audio inputs, two audio outputs, the fourteen
 // properties as control ports with the VST parameters' normalised values, so that the
-// same values give the same samples in both formats.
+// same values give the same samples in both formats, and the host's bypass switch.
 #include "lv2/Lv2Ports.h"
 #include "machine/FixedHost.h"
+#include "plugin/Bypass.h"
 #include "plugin/HostRules.h"
 #include "reverb/Kestrel.h"
 
@@ -24,6 +25,7 @@ struct SInstance {
         Machine.ResizeAudioPorts(Chunk);
         for (int i = 0; i < KestrelPropertyCount; i++)
             Last[i] = static_cast<float>(Machine.GetProperty(i));
+        Bypass.Start(rate);
     }
 
     CFixedHost Host; // instantiate's rate; the DSP side reports no automation
@@ -31,6 +33,8 @@ struct SInstance {
     const float* Audio[4] = {}; // in left, in right, out left, out right
     const float* Controls[KestrelPropertyCount] = {};
     float Last[KestrelPropertyCount];
+    const float* Enabled = nullptr; // the lv2:enabled port: absent, the reverb runs
+    CBypass Bypass;
     int Block = 0; // frames of the machine's last Work
 };
 
@@ -50,12 +54,16 @@ void ConnectPort(LV2_Handle handle, uint32_t port, void* data) {
         self->Audio[port] = static_cast<const float*>(data);
     else if (port < KestrelAudioPorts + KestrelPropertyCount)
         self->Controls[port - KestrelAudioPorts] = static_cast<const float*>(data);
+    else if (port == KestrelEnabledPort)
+        self->Enabled = static_cast<const float*>(data);
 }
 
 // Instantiation class: activation starts from silence, as the LV2 facts ask of a
 // plug-in's state; no lock, nothing allocated.
 void Activate(LV2_Handle handle) {
-    static_cast<SInstance*>(handle)->Machine.Clear();
+    auto* self = static_cast<SInstance*>(handle);
+    self->Machine.Clear();
+    self->Bypass.Start(self->Host.Rate);
 }
 
 // Audio thread: allocates nothing, takes only the machine's lock (in Work).
@@ -71,10 +79,12 @@ void Run(LV2_Handle handle, uint32_t frames) {
             machine.SetProperty(i, static_cast<double>(*control));
         }
     }
+    // The switch's sense is LV2's: above 0 runs; 0 or below bypasses; NaN is no value.
+    if (self->Enabled && std::isfinite(*self->Enabled)) self->Bypass.Want(!(*self->Enabled > 0));
     // Inputs are read before outputs are written: a host may pass one buffer as both.
     const float* in[2] = {self->Audio[0], self->Audio[1]};
     float* out[2] = {const_cast<float*>(self->Audio[2]), const_cast<float*>(self->Audio[3])};
-    KestrelRunPiece(machine, in, 2, out, 2, 0, static_cast<int>(frames), &self->Block);
+    self->Bypass.Run(machine, in, 2, out, 2, 0, static_cast<int>(frames), &self->Block);
 }
 
 // Instantiation class: nothing to stop.

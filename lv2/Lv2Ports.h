@@ -9,3 +9,6 @@
 // Ports 0 … 3: in left, in right, out left, out right; then the fourteen properties in
 // the VST parameters' order, each a value from 0 to 1.
 constexpr unsigned KestrelAudioPorts = 4;
+// Then the host's bypass switch, designated lv2:enabled: 1 runs the reverb, 0 (or less)
+// passes the input through.
+constexpr unsigned KestrelEnabledPort = KestrelAudioPorts + 14;

@@ -15,6 +15,10 @@
 
 constexpr int KestrelMergeFrames = 32;
 
+// Points carry the machine's properties and, after them, the host's own switches.
+constexpr int KestrelBypassIndex = KestrelPropertyCount;
+constexpr int KestrelPointKinds = KestrelPropertyCount + 1;
+
 struct SParameterPoint {
     int Offset; // frame in the block, 0 … frames − 1
     int Index;  // property
@@ -43,7 +47,7 @@ public:
     // setup (not the audio thread): allocates
     void Reserve(int capacity) {
         Capacity = static_cast<size_t>(std::max(capacity, 1));
-        Points.reserve(Capacity + KestrelPropertyCount);
+        Points.reserve(Capacity + KestrelPointKinds);
     }
     // audio thread, from here on: allocates nothing
     void Clear() {
@@ -52,7 +56,7 @@ public:
     }
     // offset: already within the block
     void Add(int offset, int index, double value) {
-        if (index < 0 || index >= KestrelPropertyCount) return;
+        if (index < 0 || index >= KestrelPointKinds) return;
         if (Points.size() < Capacity) return Points.push_back({offset, index, value});
         SParameterPoint& latest = Latest[index];
         if (!Spilled[index] || offset >= latest.Offset) latest = {offset, index, value};
@@ -60,7 +64,7 @@ public:
     }
     // Sorted by offset, the spilled latest points after those kept at their offset.
     void Finish() {
-        for (int i = 0; i < KestrelPropertyCount; i++)
+        for (int i = 0; i < KestrelPointKinds; i++)
             if (Spilled[i]) Points.push_back(Latest[i]);
         KestrelSortPoints(Points.data(), Size());
     }
@@ -70,8 +74,8 @@ public:
 private:
     std::vector<SParameterPoint> Points;
     size_t Capacity = 0;
-    SParameterPoint Latest[KestrelPropertyCount] = {};
-    bool Spilled[KestrelPropertyCount] = {};
+    SParameterPoint Latest[KestrelPointKinds] = {};
+    bool Spilled[KestrelPointKinds] = {};
 };
 
 // points: sorted by offset (stable: a later point of one parameter wins). For each piece

@@ -13,16 +13,31 @@ uint32_t ReadU32(const unsigned char* p) {
 // More values than any machine has: a block that claims more is not ours.
 constexpr uint32_t MostValues = 4096;
 
+// The trailer: the tag, then the switch as a 32-bit word.
+constexpr unsigned char BypassTag[4] = {'K', 'B', 'Y', 'P'};
+
+// The block's length, or 0 for what is not a whole block.
+size_t BlockLength(const unsigned char* data, size_t size) {
+    if (!data || size < 8) return 0;
+    const uint32_t magic = ReadU32(data), n = ReadU32(data + 4);
+    if (magic != PropertyBlockDoubles && magic != PropertyBlockFloats) return 0;
+    const size_t length = 8 + (magic == PropertyBlockFloats ? 4 : 8) * static_cast<size_t>(n);
+    return n <= MostValues && size >= length ? length : 0;
+}
+
 } // namespace
 
 bool KestrelParseState(const unsigned char* data, size_t size, double* values, int count,
                        int* held) {
     if (held) *held = 0;
-    if (!data || size < 8) return false;
+    const size_t length = BlockLength(data, size);
+    // What follows the block is nothing, or a whole trailer of ours (later ones may follow
+    // it): a state cut inside its trailer is as corrupt as one cut inside its values.
+    if (!length ||
+        (size > length && (size < length + 8 || std::memcmp(data + length, BypassTag, 4) != 0)))
+        return false;
     const uint32_t magic = ReadU32(data), n = ReadU32(data + 4);
-    if (magic != PropertyBlockDoubles && magic != PropertyBlockFloats) return false;
     const size_t width = magic == PropertyBlockFloats ? 4 : 8;
-    if (n > MostValues || size < 8 + width * n) return false;
     for (uint32_t i = 0; i < n && static_cast<int>(i) < count; i++) {
         const unsigned char* p = data + 8 + width * i;
         if (width == 4) {
@@ -72,4 +87,16 @@ std::vector<unsigned char> KestrelWriteState(CMachine* machine) {
     for (size_t i = 0; i < values.size(); i++)
         values[i] = machine->GetProperty(static_cast<int>(i));
     return KestrelWriteValues(values.data(), static_cast<int>(values.size()));
+}
+
+void KestrelAppendBypass(std::vector<unsigned char>& state, bool bypassed) {
+    state.insert(state.end(), BypassTag, BypassTag + 4);
+    const unsigned char word[4] = {static_cast<unsigned char>(bypassed), 0, 0, 0};
+    state.insert(state.end(), word, word + 4);
+}
+
+bool KestrelStateBypassed(const unsigned char* data, size_t size) {
+    const size_t at = BlockLength(data, size);
+    return at && size >= at + 8 && std::memcmp(data + at, BypassTag, 4) == 0 &&
+           ReadU32(data + at + 4) != 0;
 }

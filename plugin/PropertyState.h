@@ -14,10 +14,18 @@ std::vector<unsigned char> KestrelWriteState(CMachine* machine);
 // The block of these values ('PH64'), for a side that keeps them without a machine.
 std::vector<unsigned char> KestrelWriteValues(const double* values, int count);
 // Sets the block's values on the machine (SetProperty: no automation) and says true; a
-// block that is not a property block, or holds fewer values than it declares, changes
-// nothing and says false. Values past the machine's count are ignored.
+// block that is not a property block, or holds fewer values than it declares, or is
+// followed by anything but a whole trailer (below), changes nothing and says false. Values past the
+// machine's count are ignored.
 bool KestrelReadState(CMachine* machine, const unsigned char* data, size_t size);
 // The same check and values without a machine: values[0 … count) get what the block
 // holds (the others are left alone), *held how many it held.
 bool KestrelParseState(const unsigned char* data, size_t size, double* values, int count,
                        int* held);
+
+// The host's switches that are not the machine's values (bypass) follow the block in a
+// format's state, as a tagged trailer: readers of the block alone (older builds among
+// them) stop at its end, and the block keeps its layout. A block with no trailer is a
+// state saved before there was one: not bypassed.
+void KestrelAppendBypass(std::vector<unsigned char>& state, bool bypassed);
+bool KestrelStateBypassed(const unsigned char* data, size_t size);

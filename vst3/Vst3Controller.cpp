@@ -13,14 +13,17 @@ namespace KestrelVst3 {
 namespace {
 
 bool Known(ParamID id) {
-    return id < static_cast<ParamID>(KestrelPropertyCount);
+    return id < static_cast<ParamID>(KestrelPointKinds);
 }
+
+const char* const BypassTexts[2] = {"Off", "On"};
 
 } // namespace
 
 CController::CController() {
     for (int i = 0; i < KestrelPropertyCount; i++)
         Values[i] = CKestrel::DefaultValue(i);
+    Values[KestrelBypassIndex] = 0;
 }
 
 CController::~CController() {
@@ -62,6 +65,7 @@ tresult CController::TakeValues(IBStream* state, bool emptyIsNothing) {
             return kResultFalse;
         for (int i = 0; i < held && i < KestrelPropertyCount; i++)
             setParamNormalized(static_cast<ParamID>(i), values[i]);
+        Values[KestrelBypassIndex] = KestrelStateBypassed(bytes.data(), bytes.size()) ? 1 : 0;
         return kResultOk;
     } catch (...) {
         return kInternalError;
@@ -78,7 +82,8 @@ tresult PLUGIN_API CController::setState(IBStream* state) {
 
 tresult PLUGIN_API CController::getState(IBStream* state) {
     try {
-        const std::vector<unsigned char> bytes = KestrelWriteValues(Values, KestrelPropertyCount);
+        std::vector<unsigned char> bytes = KestrelWriteValues(Values, KestrelPropertyCount);
+        KestrelAppendBypass(bytes, Values[KestrelBypassIndex] != 0);
         return WriteAll(state, bytes) ? kResultOk : kResultFalse;
     } catch (...) {
         return kInternalError;
@@ -86,15 +91,22 @@ tresult PLUGIN_API CController::getState(IBStream* state) {
 }
 
 tresult PLUGIN_API CController::getParameterInfo(int32 index, ParameterInfo& info) {
-    if (index < 0 || index >= KestrelPropertyCount) return kInvalidArgument;
+    if (index < 0 || index >= KestrelPointKinds) return kInvalidArgument;
     std::memset(&info, 0, sizeof info);
     info.id = static_cast<ParamID>(index);
+    info.unitId = kRootUnitId;
+    if (index == KestrelBypassIndex) { // the host's switch: hosts show it as their own
+        ToUtf16(info.title, "Bypass");
+        ToUtf16(info.shortTitle, "Bypass");
+        info.stepCount = 1;
+        info.flags = kCanAutomate | kIsBypass;
+        return kResultOk;
+    }
     ToUtf16(info.title, KestrelPropertyNames[index]);
     ToUtf16(info.shortTitle, 128, KestrelPropertyNames[index], 7); // the VST 2 names' limit
     ToUtf16(info.units, CKestrel::Unit(index));
     info.stepCount = 0;
     info.defaultNormalizedValue = CKestrel::DefaultValue(index);
-    info.unitId = kRootUnitId;
     info.flags = kCanAutomate;
     return kResultOk;
 }
@@ -102,6 +114,7 @@ tresult PLUGIN_API CController::getParameterInfo(int32 index, ParameterInfo& inf
 tresult PLUGIN_API CController::getParamStringByValue(ParamID id, ParamValue value,
                                                       String128 string) {
     if (!Known(id) || !string) return kInvalidArgument;
+    if (id == KestrelBypassIndex) return ToUtf16(string, 128, BypassTexts[value >= 0.5]), kResultOk;
     char text[MachineTextSize];
     CKestrel::FormatValue(static_cast<int>(id), value, Rate, text);
     ToUtf16(string, 128, text);
@@ -112,6 +125,11 @@ tresult PLUGIN_API CController::getParamValueByString(ParamID id, TChar* string,
                                                       ParamValue& value) {
     if (!Known(id) || !string) return kInvalidArgument;
     const std::string text = FromUtf16(string, 128);
+    if (id == KestrelBypassIndex) {
+        for (int on = 0; on < 2; on++)
+            if (text == BypassTexts[on] || text == std::to_string(on)) return value = on, kResultOk;
+        return kResultFalse;
+    }
     double v = 0;
     if (!CKestrel::ParseValue(static_cast<int>(id), text.c_str(), Rate, &v)) return kResultFalse;
     value = v;
@@ -126,7 +144,8 @@ tresult PLUGIN_API CController::setParamNormalized(ParamID id, ParamValue value)
     if (!Known(id)) return kInvalidArgument;
     // A host sends anything: the machine's rule, [0, 1] and nothing for NaN or ±inf.
     double held = 0;
-    if (KestrelHostValue(value, &held)) Values[id] = held;
+    if (KestrelHostValue(value, &held))
+        Values[id] = id == KestrelBypassIndex ? (held >= 0.5 ? 1 : 0) : held;
     return kResultOk;
 }
 

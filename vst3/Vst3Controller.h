@@ -1,9 +1,11 @@
-// The VST 3 edit controller: the fourteen parameters (ids 0 … 13 in the VST 2 order),
-// their texts, the processor's state read back, and the editor. UI thread only; no lock:
-// it shares nothing with the processor but what the host passes between them.
+// The VST 3 edit controller: the fourteen parameters (ids 0 … 13 in the VST 2 order) and
+// the host's bypass switch (14), their texts, the processor's state read back, and the
+// editor. UI thread only; no lock: it shares nothing with the processor but what the
+// host passes between them.
 #pragma once
 
 #include "editor/ModelEditor.h"
+#include "plugin/BlockSplitter.h"
 #include "reverb/Kestrel.h"
 #include "vst3/Vst3Connection.h"
 #include "vst3/Vst3Editing.h"
@@ -37,7 +39,7 @@ public:
     // older state): nothing changes.
     tresult PLUGIN_API setState(IBStream* state) override;
     tresult PLUGIN_API getState(IBStream* state) override;
-    int32 PLUGIN_API getParameterCount() override { return KestrelPropertyCount; }
+    int32 PLUGIN_API getParameterCount() override { return KestrelPointKinds; }
     tresult PLUGIN_API getParameterInfo(int32 index, ParameterInfo& info) override;
     tresult PLUGIN_API getParamStringByValue(ParamID id, ParamValue value,
                                              String128 string) override;
@@ -73,7 +75,7 @@ private:
     // A property block's values into the parameters; a bad block changes nothing.
     tresult TakeValues(IBStream* state, bool emptyIsNothing);
 
-    double Values[KestrelPropertyCount];
+    double Values[KestrelPointKinds]; // the bypass switch last, 0 or 1
     // The processor's rate, as its messages tell; the Cutoff's texts and the editor use it.
     // Until one comes (a host that never connects the halves), the shell's default.
     int Rate = KestrelDefaultSampleRate;

@@ -91,7 +91,7 @@ tresult PLUGIN_API CProcessor::activateBus(MediaType type, BusDirection dir, int
 
 tresult PLUGIN_API CProcessor::setActive(TBool state) {
     if (!Machine) return kNotInitialized;
-    if (state) Machine->Clear(); // re-activation starts from silence
+    if (state) Machine->Clear(), Bypass.Start(Host.Rate); // re-activation starts from silence
     return kResultOk;
 }
 
@@ -100,8 +100,9 @@ tresult PLUGIN_API CProcessor::setState(IBStream* state) {
         std::vector<unsigned char> bytes;
         if (!Machine) return kNotInitialized;
         if (!ReadAll(state, bytes)) return kResultFalse;
-        return KestrelReadState(Machine.get(), bytes.data(), bytes.size()) ? kResultOk
-                                                                           : kResultFalse;
+        if (!KestrelReadState(Machine.get(), bytes.data(), bytes.size())) return kResultFalse;
+        Bypass.Want(KestrelStateBypassed(bytes.data(), bytes.size()));
+        return kResultOk;
     } catch (...) {
         return kInternalError;
     }
@@ -110,7 +111,9 @@ tresult PLUGIN_API CProcessor::setState(IBStream* state) {
 tresult PLUGIN_API CProcessor::getState(IBStream* state) {
     try {
         if (!Machine) return kNotInitialized;
-        return WriteAll(state, KestrelWriteState(Machine.get())) ? kResultOk : kResultFalse;
+        std::vector<unsigned char> bytes = KestrelWriteState(Machine.get());
+        KestrelAppendBypass(bytes, Bypass.Wanted());
+        return WriteAll(state, bytes) ? kResultOk : kResultFalse;
     } catch (...) {
         return kInternalError;
     }
@@ -161,7 +164,7 @@ tresult PLUGIN_API CProcessor::connect(IConnectionPoint* other) {
 
 uint32 PLUGIN_API CProcessor::getTailSamples() {
     if (!Machine) return kNoTail;
-    const double samples = Machine->TailSamples();
+    const double samples = Bypass.Tail(Machine->TailSamples());
     return samples > 0 && samples < 4e9 ? static_cast<uint32>(samples) : kInfiniteTail;
 }
 
@@ -172,7 +175,7 @@ void CProcessor::GatherPoints(IParameterChanges* changes, int frames) {
         IParamValueQueue* queue = changes->getParameterData(q);
         if (!queue) continue;
         const ParamID id = queue->getParameterId();
-        if (id >= static_cast<ParamID>(KestrelPropertyCount)) continue;
+        if (id >= static_cast<ParamID>(KestrelPointKinds)) continue;
         const int32 count = queue->getPointCount();
         for (int32 p = 0; p < count; p++) {
             int32 offset = 0;
@@ -190,7 +193,9 @@ tresult PLUGIN_API CProcessor::process(ProcessData& data) {
         if (!Machine) return kNotInitialized;
         const int frames = std::max(0, data.numSamples);
         GatherPoints(data.inputParameterChanges, frames);
-        auto apply = [this](int index, double value) { KestrelApplyPoint(*Machine, index, value); };
+        auto apply = [this](int index, double value) {
+            KestrelApplyPoint(*Machine, Bypass, index, value);
+        };
         const bool audio =
             frames > 0 && data.numInputs > 0 && data.numOutputs > 0 && data.inputs && data.outputs;
         if (!audio) { // a flush: the changes alone
@@ -202,11 +207,11 @@ tresult PLUGIN_API CProcessor::process(ProcessData& data) {
         const bool doubles = data.symbolicSampleSize == kSample64;
         KestrelSplitBlock(Points.Data(), Points.Size(), frames, apply, [&](int start, int n) {
             if (doubles)
-                KestrelRunPiece(*Machine, in.channelBuffers64, in.numChannels, out.channelBuffers64,
-                                out.numChannels, start, n);
+                Bypass.Run(*Machine, in.channelBuffers64, in.numChannels, out.channelBuffers64,
+                           out.numChannels, start, n);
             else
-                KestrelRunPiece(*Machine, in.channelBuffers32, in.numChannels, out.channelBuffers32,
-                                out.numChannels, start, n);
+                Bypass.Run(*Machine, in.channelBuffers32, in.numChannels, out.channelBuffers32,
+                           out.numChannels, start, n);
         });
         out.silenceFlags = 0;
         for (int c = 0; c < out.numChannels && c < 64; c++) {

@@ -1,5 +1,6 @@
 // The VST 3 component and audio processor: one reverb machine, stereo in and out,
-// parameter changes applied at their offsets by splitting the block.
+// parameter changes applied at their offsets by splitting the block, and the host's
+// bypass switch (parameter 14, after the fourteen).
 //   UI thread: the IPluginBase and IComponent calls, the bus and setup calls, state.
 //   Audio thread: process (allocates nothing, waits for nothing), setProcessing.
 // State may come while process runs: values are the machine's atomics.
@@ -7,6 +8,7 @@
 
 #include "machine/FixedHost.h"
 #include "plugin/BlockSplitter.h"
+#include "plugin/Bypass.h"
 #include "reverb/Kestrel.h"
 #include "vst3/Vst3Audio.h"
 #include "vst3/Vst3Connection.h"
@@ -54,7 +56,8 @@ public:
     tresult PLUGIN_API setupProcessing(ProcessSetup& setup) override;
     tresult PLUGIN_API setProcessing(TBool) override { return kResultOk; }
     tresult PLUGIN_API process(ProcessData& data) override;
-    // Samples until the tail of the current settings has fallen by 90 dB.
+    // Samples until the tail of the current settings has fallen by 90 dB (bypassed: the
+    // fade's).
     uint32 PLUGIN_API getTailSamples() override;
 
     uint32 PLUGIN_API getProcessContextRequirements() override { return 0; }
@@ -75,6 +78,7 @@ private:
     CFixedHost Host{44100, 1024}; // the machine's: the last setup's rate and largest block
     std::unique_ptr<CKestrel> Machine;
     CPointList Points; // reserved: process never grows it
+    CBypass Bypass;    // parameter KestrelBypassIndex, the host's switch
     CConnection Link;
     bool RateSet = false; // setupProcessing has named a rate: the controller hears of it
 };

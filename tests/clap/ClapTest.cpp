@@ -59,16 +59,20 @@ TEST(Clap, TheDescriptorPortsAndParameters) {
     EXPECT_STREQ(port.port_type, "stereo");
     EXPECT_EQ(port.flags, CLAP_AUDIO_PORT_IS_MAIN | CLAP_AUDIO_PORT_SUPPORTS_64BITS);
     EXPECT_EQ(port.in_place_pair, 0u);
-    ASSERT_EQ(p.Params->count(p.Plugin), 14u);
+    ASSERT_EQ(p.Params->count(p.Plugin), 15u);
     clap_param_info_t info{};
     ASSERT_TRUE(p.Params->get_info(p.Plugin, 8, &info));
     EXPECT_STREQ(info.name, "Room Width");
     EXPECT_EQ(info.id, 8u);
     EXPECT_TRUE(info.flags & CLAP_PARAM_IS_AUTOMATABLE);
     EXPECT_EQ(info.max_value, 1.0);
-    EXPECT_FALSE(p.Params->get_info(p.Plugin, 14, &info));
+    ASSERT_TRUE(p.Params->get_info(p.Plugin, 14, &info)); // the host's bypass switch
+    EXPECT_EQ(info.flags, CLAP_PARAM_IS_BYPASS | CLAP_PARAM_IS_STEPPED | CLAP_PARAM_IS_AUTOMATABLE);
+    EXPECT_EQ(info.min_value, 0.0);
+    EXPECT_EQ(info.max_value, 1.0);
+    EXPECT_FALSE(p.Params->get_info(p.Plugin, 15, &info));
     char text[64];
-    for (clap_id id = 0; id < 14; id++)
+    for (clap_id id = 0; id < 15; id++)
         for (double v = 0; v <= 1.0; v += 0.0625) {
             ASSERT_TRUE(p.Params->value_to_text(p.Plugin, id, v, text, sizeof text));
             double back = -1;
@@ -110,7 +114,7 @@ TEST(Clap, StateRoundTripsInPiecesAndBadStateChangesNothing) {
     a.Params->flush(a.Plugin, &events.InList, &events.OutList); // while not processing
     SBytes saved;
     ASSERT_TRUE(a.State->save(a.Plugin, &saved.Out));
-    ASSERT_EQ(saved.Data.size(), 8u + 8 * 14);
+    ASSERT_EQ(saved.Data.size(), 8u + 8 * 14 + 8) << "the block, then the bypass trailer";
     ASSERT_TRUE(b.State->load(b.Plugin, &saved.In));
     double value = 0;
     b.Params->get_value(b.Plugin, 8, &value);

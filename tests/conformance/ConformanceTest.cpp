@@ -14,6 +14,7 @@
 #include <lv2/core/lv2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -45,7 +46,20 @@ enum class EState {
     Floats,
     Garbage
 };
-enum class EHost { RateChange, Reset, Reactivate, Buses, OutOfRange, NoRunLoop, Scale, Tail };
+enum class EHost {
+    RateChange,
+    Reset,
+    Reactivate,
+    Buses,
+    OutOfRange,
+    NoRunLoop,
+    Scale,
+    Tail,
+    Bypass
+};
+// The host's bypass switch travels as a point of the index after the fourteen (LV2's
+// driver turns it into its lv2:enabled port, of the opposite sense).
+constexpr int BypassIndex = 14;
 
 struct SCase {
     std::string Name;
@@ -72,6 +86,8 @@ public:
     virtual bool HasState() const { return false; }
     virtual bool Load(const Bytes&, EState) { return false; }
     virtual void Check(EHost, double) {}
+    virtual Bytes Save() { return {}; }
+    virtual std::optional<uint32_t> Tail() { return std::nullopt; }
     // The format's display text of a value (none: the format has no texts).
     virtual std::optional<std::string> Text(int, double) { return std::nullopt; }
 };
@@ -268,8 +284,16 @@ public:
     double Value(int index) override {
         SStream state;
         Component->getState(&state);
+        if (index == BypassIndex) // the trailer after the block: tag, then the switch
+            return state.Bytes.size() == 8 + 8 * Count + 8 ? state.Bytes[8 + 8 * Count + 4] : -1;
         return Parse(state.Bytes, index);
     }
+    Bytes Save() override {
+        SStream state;
+        Component->getState(&state);
+        return state.Bytes;
+    }
+    std::optional<uint32_t> Tail() override { return Processor->getTailSamples(); }
     static double Parse(const Bytes& b, int index) {
         if (b.size() < 8 + 8 * static_cast<size_t>(index + 1)) return -1;
         double v;
@@ -287,7 +311,7 @@ public:
         stream->At = 0;
         // The host hands the controller the same state; it must agree.
         EXPECT_EQ(Controller->setComponentState(stream.get()) == kResultOk, taken);
-        for (int i = 0; i < Count; i++)
+        for (int i = 0; i <= BypassIndex; i++)
             EXPECT_EQ(Controller->getParamNormalized(static_cast<ParamID>(i)), Value(i))
                 << "the controller shows the processor's state, parameter " << i;
         return taken;
@@ -354,7 +378,7 @@ void CVst3::Check(EHost h, double scale) {
         EXPECT_NE(Vst3Module().Factory->getClassInfo(classes, &c), kResultOk);
         EXPECT_NE(Vst3Module().Factory->getClassInfo(-1, &c), kResultOk);
         String128 text{};
-        EXPECT_NE(Controller->getParamStringByValue(Count, 0.5, text), kResultOk);
+        EXPECT_NE(Controller->getParamStringByValue(Count + 1, 0.5, text), kResultOk);
     } else if (h == EHost::Tail) {
         EXPECT_TRUE(TailGrowsWithFeedback(*this, [this] { return Processor->getTailSamples(); }));
     } else if (h == EHost::NoRunLoop) {
@@ -432,6 +456,15 @@ public:
         return v;
     }
     void Reset() override { Instance->Plugin->reset(Instance->Plugin); }
+    Bytes Save() override {
+        SBytes stream;
+        Instance->State->save(Instance->Plugin, &stream.Out);
+        return stream.Data;
+    }
+    std::optional<uint32_t> Tail() override {
+        const clap_plugin_t* p = Instance->Plugin;
+        return static_cast<const clap_plugin_tail_t*>(p->get_extension(p, CLAP_EXT_TAIL))->get(p);
+    }
     std::optional<std::string> Text(int index, double value) override {
         char text[64] = "";
         if (!Instance->Params->value_to_text(Instance->Plugin, static_cast<clap_id>(index), value,
@@ -458,11 +491,11 @@ public:
             EXPECT_EQ(factory->create_plugin(factory, &Host.Record, "com.brightmoor.other"),
                       nullptr);
             clap_param_info_t info{};
-            EXPECT_FALSE(Instance->Params->get_info(p, Count, &info));
+            EXPECT_FALSE(Instance->Params->get_info(p, Count + 1, &info)); // past the bypass
             double v = 0;
-            EXPECT_FALSE(Instance->Params->get_value(p, Count, &v));
+            EXPECT_FALSE(Instance->Params->get_value(p, Count + 1, &v));
             char text[64];
-            EXPECT_FALSE(Instance->Params->value_to_text(p, Count, 0.5, text, sizeof text));
+            EXPECT_FALSE(Instance->Params->value_to_text(p, Count + 1, 0.5, text, sizeof text));
             auto* ports = static_cast<const clap_plugin_audio_ports_t*>(
                 p->get_extension(p, CLAP_EXT_AUDIO_PORTS));
             clap_audio_port_info_t port{};
@@ -504,10 +537,11 @@ public:
         if (!Handle) {
             Handle = Descriptor->instantiate(Descriptor, rate, KESTREL_LV2_BUNDLE, nullptr);
             ASSERT_NE(Handle, nullptr);
-            for (int i = 0; i < Count; i++) {
+            for (int i = 0; i < Count; i++)
                 Controls[i] = static_cast<float>(CKestrelDefault(i));
+            Controls[BypassIndex] = 1; // lv2:enabled: running
+            for (int i = 0; i <= BypassIndex; i++)
                 Descriptor->connect_port(Handle, static_cast<uint32_t>(4 + i), &Controls[i]);
-            }
         }
         Descriptor->activate(Handle);
     }
@@ -522,23 +556,29 @@ public:
                     Descriptor->connect_port(Handle, port, ports[port]);
                 Descriptor->run(Handle, static_cast<uint32_t>(frames));
             },
-            [this](const SPoint& p) { Controls[p.Index] = static_cast<float>(p.Value); });
+            [this](const SPoint& p) {
+                Controls[p.Index] =
+                    static_cast<float>(p.Index == BypassIndex ? 1 - p.Value : p.Value);
+            });
     }
-    double Value(int index) override { return Controls[index]; }
+    double Value(int index) override {
+        return index == BypassIndex ? 1 - Controls[index] : Controls[index];
+    }
     void Reset() override { Stop(), Descriptor->activate(Handle); }
     bool Has(EHost h) const override {
-        return h == EHost::Reset || h == EHost::Reactivate || h == EHost::OutOfRange;
+        return h == EHost::Reset || h == EHost::Reactivate || h == EHost::OutOfRange ||
+               h == EHost::Bypass;
     }
     void Check(EHost h, double) override {
         if (h != EHost::OutOfRange) return;
         EXPECT_EQ(Find(1), nullptr);
         float stray = 0.5f;
-        Descriptor->connect_port(Handle, 4 + Count, &stray); // no such port: ignored
+        Descriptor->connect_port(Handle, 5 + Count, &stray); // no such port: ignored
     }
     const LV2_Descriptor* Descriptor = nullptr;
     const LV2_Descriptor* (*Find)(uint32_t) = nullptr;
     LV2_Handle Handle = nullptr;
-    float Controls[Count] = {};
+    float Controls[Count + 1] = {};
 };
 
 // The defaults, read from a fresh VST 2 instance (the LV2 ports start at them).
@@ -606,6 +646,8 @@ const std::vector<SCase>& Cases() {
                                                        {"Tail", EHost::Tail}};
         for (auto [name, kind] : hosts)
             add(name, 44100, 512, EPoints::Dense).Host = kind;
+        for (int rate : {44100, 96000})
+            add("Bypass" + std::to_string(rate), rate, 512, EPoints::Dense).Host = EHost::Bypass;
         for (double scale : {1.0, 1.5, 2.0}) {
             SCase& k = add("Scale" + std::to_string(static_cast<int>(scale * 100)), 44100, 512,
                            EPoints::None);
@@ -716,6 +758,85 @@ void ExpectValues(CFormat& format, const std::vector<double>& values) {
         EXPECT_EQ(format.Value(i), values[static_cast<size_t>(i)]) << "parameter " << i;
 }
 
+// The host's bypass switch: at the point's frame a fade to the dry input, with no step a
+// listener would hear; the input itself, bit for bit, once the fade's 10 ms are over and
+// for as long as the switch is on, values still taken; saved with the state; and
+// switched back, the reverb starts from silence, then runs as a reset VST 2 build does.
+void CheckBypass(CFormat& format, CVst2& reference, const SCase& c) {
+    // A low sine alone, so that the reverb's output is a smooth wave too: both signals'
+    // own steps are small, and a cut from one to the other stands out. The switch comes
+    // in the fourth block, at the input's crest.
+    const int n = c.Block, at = 3 * n + 100, fade = static_cast<int>(std::lround(0.010 * c.Rate));
+    const int frames = 6 * n;
+    ASSERT_LT(at + fade, frames);
+    std::vector<float> x(static_cast<size_t>(frames));
+    for (int i = 0; i < frames; i++)
+        x[i] = static_cast<float>(0.5 * std::cos(2 * 3.141592653589793 * 110 * (i - at) / c.Rate));
+    std::vector<float> yl(x), yr(x), wl(x), wr(x);
+    for (int b = 0; b < 6; b++) {
+        std::vector<SPoint> points;
+        if (b == 3) points.push_back({at - 3 * n, BypassIndex, 1});
+        format.Process(&yl[b * n], &yr[b * n], n, points);
+        RunPieces(reference, &wl[b * n], &wr[b * n], n, points, format.Merges());
+    }
+    for (const auto& [y, wet] : {std::pair(&yl, &wl), std::pair(&yr, &wr)}) {
+        float steps = 0, own = 0;
+        for (int i = 1; i < frames; i++) {
+            const float d = x[i], w = (*wet)[i], v = (*y)[i];
+            if (i < at)
+                ASSERT_EQ(v, w) << "frame " << i << ": before the switch, the reverb";
+            else if (i >= at + fade)
+                ASSERT_EQ(v, d) << "frame " << i << ": after the fade, the input itself";
+            else
+                ASSERT_TRUE(v >= std::min(d, w) - 1e-6f && v <= std::max(d, w) + 1e-6f)
+                    << "frame " << i << ": between the reverb and the input";
+            if (i >= at - 1 && i <= at + fade) {
+                steps = std::max(steps, std::abs(v - (*y)[i - 1]));
+                own = std::max({own, std::abs(d - x[i - 1]), std::abs(w - (*wet)[i - 1])});
+            }
+        }
+        // The fade adds its own slope, at most pi / (2 fade) of the gap between the two.
+        EXPECT_LE(steps, 1.5f * own) << "the largest step across the switch, against the signals'";
+    }
+    // Bypassed: the input passes whatever it is, and a value set meanwhile is taken.
+    for (int b = 0; b < 3; b++) {
+        std::vector<float> l = Noise(static_cast<size_t>(n), 40 + b), r = Noise(l.size(), 50 + b);
+        const std::vector<float> l0(l), r0(r);
+        format.Process(l.data(), r.data(), n,
+                       b == 1 ? std::vector<SPoint>{{0, 8, 0.75}} : std::vector<SPoint>{});
+        ASSERT_TRUE(l == l0 && r == r0) << "bypassed block " << b;
+    }
+    EXPECT_EQ(format.Value(8), 0.75);
+    EXPECT_EQ(format.Value(BypassIndex), 1);
+    if (const std::optional<uint32_t> tail = format.Tail()) {
+        EXPECT_LE(*tail, static_cast<uint32_t>(fade)) << "no tail beyond the fade";
+    }
+    if (format.HasState()) { // the switch travels with the state; an older state has none
+        const Bytes saved = format.Save();
+        std::vector<double> values(Count);
+        for (int i = 0; i < Count; i++)
+            values[i] = format.Value(i);
+        ASSERT_TRUE(format.Load(Block(Doubles, Count, values, false), EState::Whole));
+        EXPECT_EQ(format.Value(BypassIndex), 0) << "a state from before the switch: not bypassed";
+        ASSERT_TRUE(format.Load(saved, EState::Whole));
+        EXPECT_EQ(format.Value(BypassIndex), 1);
+    }
+    // Back on over silence: no tail from before the bypass, however long the lines.
+    reference.Set(8, 0.75);
+    reference.Reset();
+    for (int b = 0; b < 3; b++) {
+        std::vector<float> l(static_cast<size_t>(n)), r(l), rl(l), rr(l);
+        format.Process(l.data(), r.data(), n,
+                       b == 0 ? std::vector<SPoint>{{0, BypassIndex, 0}} : std::vector<SPoint>{});
+        reference.Run(rl.data(), rr.data(), n);
+        ASSERT_TRUE(std::all_of(l.begin(), l.end(), [](float v) { return v == 0; }) &&
+                    std::all_of(r.begin(), r.end(), [](float v) { return v == 0; }))
+            << "block " << b << " after the switch back";
+    }
+    EXPECT_EQ(format.Value(BypassIndex), 0);
+    RunBoth(format, reference, c, 4, EPoints::None, 11);
+}
+
 struct SCell {
     size_t Format, Case;
 };
@@ -732,6 +853,7 @@ TEST_P(Matrix, EqualsTheVst2Build) {
     const int blocks = c.Block == 1 ? 3000 : std::max(3, 6000 / c.Block);
     if (c.Host) {
         const EHost h = *c.Host;
+        if (h == EHost::Bypass) return CheckBypass(*format, reference, c);
         if (h == EHost::RateChange || h == EHost::Reset || h == EHost::Reactivate) {
             RunBoth(*format, reference, c, 4, EPoints::Dense, 3);
             if (h == EHost::RateChange) {

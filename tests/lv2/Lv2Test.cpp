@@ -98,11 +98,17 @@ TEST(Lv2Bundle, TheSchemasFindNoFault) {
     EXPECT_EQ(r.Output.find("arning"), std::string::npos) << r.Output;
 }
 
-TEST(Lv2Bundle, LilvReadsEighteenPortsWithNamesRangesAndDefaults) {
+TEST(Lv2Bundle, LilvReadsNineteenPortsWithNamesRangesAndDefaults) {
     const SShellResult r = RunShell("LV2_PATH=" + Lv2Path() + " lv2info urn:brightmoor:kestrel");
     ASSERT_EQ(r.Exit, 0) << r.Output;
-    EXPECT_NE(r.Output.find("Port 17:"), std::string::npos) << r.Output;
-    EXPECT_EQ(r.Output.find("Port 18:"), std::string::npos) << r.Output;
+    EXPECT_EQ(r.Output.find("Port 19:"), std::string::npos) << r.Output;
+    // The host's bypass switch, last so that sessions' port indices stay.
+    EXPECT_NE(r.Output.find("Port 18:\n\t\tType:        http://lv2plug.in/ns/lv2core#ControlPort\n"
+                            "\t\t             http://lv2plug.in/ns/lv2core#InputPort\n"
+                            "\t\tSymbol:      enabled\n\t\tName:        Enabled\n"
+                            "\t\tDesignation: http://lv2plug.in/ns/lv2core#enabled\n"),
+              std::string::npos)
+        << r.Output;
     EXPECT_NE(r.Output.find("Has latency:       no"), std::string::npos);
     EXPECT_NE(r.Output.find("Reverb Plugin"), std::string::npos);
     const char* names[] = {"Src Left X", "Src Left Y",  "Src Right X", "Src Right Y",

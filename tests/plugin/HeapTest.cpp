@@ -13,6 +13,11 @@
 #if defined(KESTREL_LV2_DSP)
 #include <lv2/core/lv2.h>
 #endif
+#if defined(KESTREL_CLAP_FILE)
+#include "clap/ClapHost.h"
+#include "plugin/FormatIds.h"
+#include "vst3/Vst3Host.h"
+#endif
 
 namespace {
 
@@ -72,19 +77,20 @@ TEST(Heap, Lv2RunAllocatesNothingUnderAutomation) {
     LV2_Handle h = d->instantiate(d, 48000, "", nullptr);
     ASSERT_NE(h, nullptr);
     std::vector<float> l(300, 0.1f), r(l), ol(l), orr(l);
-    float controls[14] = {0.2f, 0.2f, 0.8f, 0.2f, 0.4f, 0.8f, 0.6f,
-                          0.8f, 0.0f, 0.0f, 0.5f, 0.5f, 1.0f, 0.7f};
+    float controls[15] = {0.2f, 0.2f, 0.8f, 0.2f, 0.4f, 0.8f, 0.6f, 0.8f,
+                          0.0f, 0.0f, 0.5f, 0.5f, 1.0f, 0.7f, 1.0f}; // then lv2:enabled
     float* ports[4] = {l.data(), r.data(), ol.data(), orr.data()};
     for (uint32_t p = 0; p < 4; p++)
         d->connect_port(h, p, ports[p]);
-    for (uint32_t i = 0; i < 14; i++)
+    for (uint32_t i = 0; i < 15; i++)
         d->connect_port(h, 4 + i, &controls[i]);
     d->activate(h);
     d->run(h, 300);
-    for (int index = 0; index < 14; index++) {
+    for (int index = 0; index < 15; index++) { // the bypass switch last: fades both ways
         long calls = 0;
         for (int b = 0; b < 20; b++) {
-            controls[index] = static_cast<float>(b % 10) / 9.0f;
+            controls[index] =
+                index == 14 ? static_cast<float>(b / 6 % 2) : static_cast<float>(b % 10) / 9.0f;
             KestrelHeap::Begin();
             d->run(h, b % 2 ? 300 : 64);
             calls += KestrelHeap::End();
@@ -93,5 +99,70 @@ TEST(Heap, Lv2RunAllocatesNothingUnderAutomation) {
     }
     d->deactivate(h);
     d->cleanup(h);
+}
+#endif
+
+#if defined(KESTREL_CLAP_FILE)
+// The formats that take points inside a block: each parameter, the bypass switch among
+// them, moved at two offsets of every block, switched both ways.
+TEST(Heap, SampleAccurateFormatsAllocateNothingUnderAutomationOrBypass) {
+    constexpr int Blocks = 24, Frames = 256;
+    std::vector<float> l(Frames, 0.1f), r(l);
+    auto value = [](int index, int b, int k) {
+        // The switch holds for four blocks: each fade ends, and the way back clears.
+        return index == 14 ? (b / 4) % 2 : ((b + k) % 10) / 9.0;
+    };
+    ClapTest::SHost host;
+    ClapTest::SInstance clap(host, 48000, Frames);
+    using namespace Vst3Test;
+    SModule module;
+    SApplication application;
+    IComponent* component = module.Create<IComponent>(KestrelVst3Processor, IComponent_iid);
+    ASSERT_NE(component, nullptr);
+    component->initialize(&application);
+    IAudioProcessor* processor = nullptr;
+    component->queryInterface(IAudioProcessor_iid.Bytes, reinterpret_cast<void**>(&processor));
+    ProcessSetup setup{kRealtime, kSample32, Frames, 48000};
+    processor->setupProcessing(setup);
+    component->setActive(1);
+    processor->setProcessing(1);
+    for (int index = 0; index < 15; index++) {
+        // The host's lists are made before counting starts: only the plug-in counts.
+        std::vector<ClapTest::SEvents> events(Blocks);
+        std::vector<SChanges> changes(Blocks);
+        for (int b = 0; b < Blocks; b++)
+            for (int k = 0; k < 2; k++) {
+                events[b].Value(static_cast<uint32_t>(k * 100), static_cast<clap_id>(index),
+                                value(index, b, k));
+                changes[b].Add(static_cast<ParamID>(index), k * 100, value(index, b, k));
+            }
+        float* channels[2] = {l.data(), r.data()};
+        AudioBusBuffers in{}, out{};
+        in.numChannels = out.numChannels = 2;
+        in.channelBuffers32 = out.channelBuffers32 = channels;
+        ProcessData data{};
+        data.symbolicSampleSize = kSample32;
+        data.numSamples = Frames;
+        data.numInputs = data.numOutputs = 1;
+        data.inputs = &in;
+        data.outputs = &out;
+        long calls[2] = {};
+        for (int b = 0; b < Blocks; b++) {
+            KestrelHeap::Begin();
+            clap.Process(l.data(), r.data(), Frames, &events[b]);
+            calls[0] += KestrelHeap::End();
+            data.inputParameterChanges = &changes[b];
+            KestrelHeap::Begin();
+            processor->process(data);
+            calls[1] += KestrelHeap::End();
+        }
+        EXPECT_EQ(calls[0], 0) << "CLAP, parameter " << index;
+        EXPECT_EQ(calls[1], 0) << "VST 3, parameter " << index;
+    }
+    processor->setProcessing(0);
+    component->setActive(0);
+    component->terminate();
+    processor->release();
+    component->release();
 }
 #endif

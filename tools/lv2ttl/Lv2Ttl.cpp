@@ -67,8 +67,15 @@ int main() {
                     "        lv2:default %s ;\n        lv2:minimum 0.0 ;\n"
                     "        lv2:maximum 1.0\n    ]%s",
                     KestrelAudioPorts + i, Symbol(KestrelPropertyNames[i]).c_str(),
-                    KestrelPropertyNames[i], Decimal(CKestrel::DefaultValue(i)).c_str(),
-                    i + 1 < KestrelPropertyCount ? " , [\n" : " .\n\n");
+                    KestrelPropertyNames[i], Decimal(CKestrel::DefaultValue(i)).c_str(), " , [\n");
+    // The host's bypass switch: hosts that know the designation show it as their own.
+    std::printf(
+        "        a lv2:InputPort, lv2:ControlPort ;\n        lv2:index %u ;\n"
+        "        lv2:symbol \"enabled\" ;\n        lv2:name \"Enabled\" ;\n"
+        "        lv2:designation lv2:enabled ;\n"
+        "        lv2:portProperty lv2:toggled , lv2:integer ;\n"
+        "        lv2:default 1 ;\n        lv2:minimum 0 ;\n        lv2:maximum 1\n    ] .\n\n",
+        KestrelEnabledPort);
     std::printf("<%s>\n    a ui:X11UI ;\n    lv2:requiredFeature ui:parent , ui:idleInterface ;\n"
                 "    lv2:optionalFeature ui:resize , ui:touch ;\n"
                 "    lv2:extensionData ui:idleInterface .\n",
