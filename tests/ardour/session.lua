@@ -1,7 +1,9 @@
 -- A session with a track of noise into the reverb, two parameters set, saved:
---   ardour7-lua session.lua FOLDER NAME vst2|vst3|lv2 [TRACKS] [RATE]
+--   ardour7-lua session.lua FOLDER NAME vst2|vst3|lv2[+bypass]|none [TRACKS] [RATE]
 -- TRACKS tracks (1 by default) each have their own instance; RATE defaults to 44100.
-local dir, name, kind = arg[1], arg[2], arg[3]
+-- "+bypass": the host's own bypass switch is on; "none": the noise alone.
+local dir, name = arg[1], arg[2]
+local kind, bypass = arg[3]:gsub("%+bypass$", "")
 local tracks, rate = tonumber(arg[4] or "1"), tonumber(arg[5] or "44100")
 AudioEngine:set_backend("None (Dummy)", "", "")
 local s = create_session(dir, name, rate)
@@ -13,7 +15,9 @@ for n = 1, tracks do
   -- Ardour's own noise generator: the same samples in every session.
   t:add_processor_by_index(ARDOUR.LuaAPI.new_luaproc(s, "ACE Noise"), 0, nil, true)
   local p
-  if kind == "vst3" then
+  if kind == "none" then
+    goto next
+  elseif kind == "vst3" then
     p = ARDOUR.LuaAPI.new_plugin(s, "565354424D4B53626D6B65737472656C", ARDOUR.PluginType.VST3, "")
   elseif kind == "vst2" then
     p = ARDOUR.LuaAPI.new_plugin(s, "BMKestrel", ARDOUR.PluginType.LXVST, "")
@@ -24,6 +28,12 @@ for n = 1, tracks do
   t:add_processor_by_index(p, 1, nil, true)
   ARDOUR.LuaAPI.set_processor_param(p, 8, 0.5)   -- Room Width
   ARDOUR.LuaAPI.set_processor_param(p, 11, 0.25) -- Feedback
+  if bypass > 0 then
+    -- The switch on the plug-in's strip: a plug-in that declares its own gets it.
+    p:to_plugininsert():enable(false)
+    assert(p:active(), "the host cut the plug-in out instead of handing it the switch")
+  end
+  ::next::
 end
 s:save_state("")
 close_session()
