@@ -1,5 +1,6 @@
 // Speed of the reverb machine: steady processing and the rebuilds that automation
 // causes. Real-time factor = seconds of audio processed per second of wall time.
+#include "plugin/Bypass.h"
 #include "reverb/Kestrel.h"
 #include "support/FakeHost.h"
 
@@ -127,6 +128,28 @@ BENCHMARK(BM_RebuildAfterAMove)
     ->Arg(10)
     ->ArgName("property")
     ->Unit(benchmark::kMicrosecond);
+// A host block through the bypass switch: running (the reverb's cost and the switch's),
+// and bypassed (the input copied, nothing else).
+void BM_Bypass(benchmark::State& state) {
+    CFakeHost host;
+    host.SampleRate = Rate;
+    host.BlockSamples = Block;
+    CKestrel k(&host, nullptr);
+    CBypass bypass;
+    bypass.Want(state.range(0) != 0);
+    bypass.Start(Rate);
+    std::vector<float> l(Block, 0.25f), r(l), ol(l), orr(l);
+    const float* in[2] = {l.data(), r.data()};
+    float* out[2] = {ol.data(), orr.data()};
+    for (auto _ : state) {
+        bypass.Run(k, in, 2, out, 2, 0, Block);
+        benchmark::DoNotOptimize(ol[0]);
+    }
+    state.counters["realtime_x"] = benchmark::Counter(
+        static_cast<double>(Block) / Rate, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+BENCHMARK(BM_Bypass)->Arg(0)->Arg(1)->ArgName("bypassed")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WorkDefaults)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WorkMostTaps)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ModelRoom)->Arg(0)->Arg(1)->ArgName("most_taps")->Unit(benchmark::kMicrosecond);
