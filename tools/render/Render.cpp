@@ -4,7 +4,9 @@
 #include "DemoSignal.h"
 #include "EditorPicture.h"
 #include "Plot.h"
+#include "RoomMeasures.h"
 #include "VstHost.h"
+#include "plugin/FactoryPresets.h"
 
 #include <unistd.h>
 
@@ -32,8 +34,13 @@ const char* const Usage =
     "options:\n"
     "  --plugin PATH       the plug-in (default: BMKestrel.so beside this program, or the\n"
     "                      installed ../lib/vst/BMKestrel.so)\n"
+    "  --preset NAME       start from a factory preset (its name, any case); --param then\n"
+    "                      changes single values of it\n"
     "  --param NAME=VALUE  set a parameter by name or index to a value from 0 to 1 (repeatable)\n"
     "  --list-params       print the parameters with their values and display texts\n"
+    "  --list-presets      print the factory presets, bank by bank\n"
+    "  --measure           measure the room: T30, early decay time, first reflection (with\n"
+    "                      --list-presets: every preset's, as a table)\n"
     "  --rate HZ           sample rate without an input file (default 44100)\n"
     "  --block N           frames per process call (default 512)\n"
     "  --tail SECONDS      silence rendered after the input (default: until the tail is\n"
@@ -49,10 +56,11 @@ const char* const Usage =
     "  --quiet             no progress bar and no summary\n";
 
 struct SOptions {
-    std::string Plugin, Input, Output, Dry, Ir, Editor, Automate;
+    std::string Plugin, Input, Output, Dry, Ir, Editor, Automate, Preset;
     double Bench = 0;
     std::vector<std::string> Params;
-    bool List = false, Demo = false, Quiet = false, Float = false;
+    bool List = false, Demo = false, Quiet = false, Float = false, ListPresets = false,
+         Measure = false;
     int Rate = 0, Block = 512;
     double Tail = -1;
 };
@@ -70,8 +78,8 @@ std::string DefaultPlugin() {
     dir = dir.substr(0, dir.find_last_of('/'));
     // build/tools/render/kestrel-render or build/kestrel-render: the .so sits in build/;
     // installed as /usr/bin/kestrel-render (the package), it is /usr/lib/vst's.
-    for (const std::string& candidate : {dir + "/BMKestrel.so", dir + "/../../BMKestrel.so",
-                                         dir + "/../lib/vst/BMKestrel.so"})
+    for (const std::string& candidate :
+         {dir + "/BMKestrel.so", dir + "/../../BMKestrel.so", dir + "/../lib/vst/BMKestrel.so"})
         if (access(candidate.c_str(), R_OK) == 0) return candidate;
     return dir + "/BMKestrel.so";
 }
@@ -102,6 +110,15 @@ SOptions Parse(int argc, char** argv) {
             o.Params.push_back(next());
         } else if (a == "--list-params") {
             o.List = true;
+        } else if (a == "--preset") {
+            o.Preset = next();
+            if (KestrelFindPreset(o.Preset.c_str()) < 0)
+                throw SUsageError("no factory preset '" + o.Preset +
+                                  "' (--list-presets lists them)");
+        } else if (a == "--list-presets") {
+            o.ListPresets = true;
+        } else if (a == "--measure") {
+            o.Measure = true;
         } else if (a == "--rate") {
             const double r = Number(next(), "sample rate");
             if (r < MinimumRate || r > MaximumRate || r != std::floor(r))
@@ -161,14 +178,23 @@ SOptions Parse(int argc, char** argv) {
     if (!o.Input.empty() && SameFile(o.Input, o.Output))
         throw SUsageError("'" + o.Output + "' is the input too: give another OUTPUT");
     if (!o.Automate.empty() && o.Bench <= 0) throw SUsageError("--automate goes with --bench");
-    if (o.Input.empty() && !o.Demo && o.Ir.empty() && !o.List && o.Editor.empty() && o.Bench <= 0)
-        throw SUsageError(
-            "nothing to do: give INPUT and OUTPUT, --demo, --ir, --editor or --list-params");
+    if (o.Input.empty() && !o.Demo && o.Ir.empty() && !o.List && o.Editor.empty() && o.Bench <= 0 &&
+        !o.ListPresets && !o.Measure)
+        throw SUsageError("nothing to do: give INPUT and OUTPUT, --demo, --ir, --editor, "
+                          "--measure, --list-params or --list-presets");
     if (o.Plugin.empty()) o.Plugin = DefaultPlugin();
     return o;
 }
 
-void ApplyParams(CVstHost& host, const std::vector<std::string>& params) {
+// A preset's fourteen values, as a host sets parameters (the table's are floats already).
+void ApplyPreset(CVstHost& host, int preset) {
+    for (int i = 0; i < 14; i++)
+        host.SetParameter(i, static_cast<float>(KestrelPresets[preset].Values[i]));
+}
+
+void ApplyParams(CVstHost& host, const std::vector<std::string>& params,
+                 const std::string& preset = "") {
+    if (!preset.empty()) ApplyPreset(host, KestrelFindPreset(preset.c_str()));
     for (const std::string& p : params) {
         const size_t eq = p.find('=');
         if (eq == std::string::npos) throw SUsageError("--param wants NAME=VALUE, got '" + p + "'");
@@ -290,6 +316,51 @@ void Benchmark(CVstHost& host, const SOptions& o, int rate) {
                 automated >= 0 ? (", automating " + o.Automate + " every block").c_str() : "");
 }
 
+// A room's measures: the left output's response to one full-scale sample in the left
+// input, on a fresh instance.
+SRoomMeasures MeasureSettings(const SOptions& o, int rate, int preset) {
+    CVstHost measuring(o.Plugin, rate, o.Block);
+    if (preset >= 0) ApplyPreset(measuring, preset);
+    ApplyParams(measuring, o.Params, preset >= 0 ? "" : o.Preset);
+    SStereo pulse;
+    pulse.SampleRate = rate;
+    pulse.Left.assign(1, 1.0f);
+    pulse.Right.assign(1, 0.0f);
+    double tail = 0;
+    return MeasureRoom(Render(measuring, pulse, -1, true, &tail).Left, rate);
+}
+
+// The settings' measures, or with --list-presets a table of every preset's.
+void Measure(const SOptions& o, int rate) {
+    auto line = [](const char* bank, const char* name, const char* size, const SRoomMeasures& m) {
+        std::printf("| %s | %s | %s | %.2f s | %.2f s | %.1f ms |\n", bank, name, size, m.T30,
+                    m.Edt, m.FirstReflection * 1000);
+    };
+    std::printf(
+        "| bank | preset | room | T30 | EDT | first reflection |\n|---|---|---|---|---|---|\n");
+    auto size = [](const double* v, char* text) {
+        std::snprintf(text, 32, "%.0f m × %.0f m", 10 + 20 * v[8], 10 + 20 * v[9]);
+    };
+    char room[32];
+    if (!o.ListPresets) {
+        const int preset = o.Preset.empty() ? -1 : KestrelFindPreset(o.Preset.c_str());
+        double values[14];
+        CVstHost settings(o.Plugin, rate, o.Block);
+        ApplyParams(settings, o.Params, o.Preset);
+        for (int i = 0; i < 14; i++)
+            values[i] = settings.Parameters()[static_cast<size_t>(i)].Value;
+        size(values, room);
+        line("", preset >= 0 ? KestrelPresets[preset].Name : "(these settings)", room,
+             MeasureSettings(o, rate, -1));
+        return;
+    }
+    for (int i = 0; i < KestrelPresetCount; i++) {
+        size(KestrelPresets[i].Values, room);
+        line(KestrelPresetBanks[KestrelPresets[i].Bank], KestrelPresets[i].Name, room,
+             MeasureSettings(o, rate, i));
+    }
+}
+
 int Run(const SOptions& o) {
     SStereo dry;
     if (!o.Input.empty()) {
@@ -302,7 +373,12 @@ int Run(const SOptions& o) {
         if (o.Demo) dry = DemoSignal(dry.SampleRate);
     }
     auto host = std::make_unique<CVstHost>(o.Plugin, dry.SampleRate, o.Block);
-    ApplyParams(*host, o.Params);
+    ApplyParams(*host, o.Params, o.Preset);
+    if (o.ListPresets && !o.Measure)
+        for (int i = 0; i < KestrelPresetCount; i++)
+            std::printf("%s: %s\n", KestrelPresetBanks[KestrelPresets[i].Bank],
+                        KestrelPresets[i].Name);
+    if (o.Measure) Measure(o, dry.SampleRate);
     if (o.List) {
         for (const SParameterInfo& p : host->Parameters())
             std::printf("%3d  %-14s %.6f  %s\n", p.Index, ("\"" + p.FullName + "\"").c_str(),
@@ -311,7 +387,7 @@ int Run(const SOptions& o) {
     if (!o.Ir.empty()) {
         // The response to one full-scale sample in both inputs, on a fresh instance.
         CVstHost measuring(o.Plugin, dry.SampleRate, o.Block);
-        ApplyParams(measuring, o.Params);
+        ApplyParams(measuring, o.Params, o.Preset);
         SStereo pulse;
         pulse.SampleRate = dry.SampleRate;
         pulse.Left.assign(1, 1.0f);
