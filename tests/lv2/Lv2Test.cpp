@@ -3,6 +3,7 @@
 // editor embedded in jalv.
 #include <gtest/gtest.h>
 
+#include "plugin/FactoryPresets.h"
 #include "support/HeadlessEditor.h"
 #include "support/PointerDrag.h"
 #include "support/Shell.h"
@@ -90,9 +91,23 @@ void WriteInput(const std::string& path) {
 
 } // namespace
 
+const char* const PortNames[14] = {"Src Left X", "Src Left Y",  "Src Right X", "Src Right Y",
+                                   "Dst Left X", "Dst Left Y",  "Dst Right X", "Dst Right Y",
+                                   "Room Width", "Room Height", "Wall Absorb", "Feedback",
+                                   "Cutoff",     "Gain"};
+
+// "Src Left X" is port symbol "src_left_x".
+std::string PortSymbol(int i) {
+    std::string symbol = PortNames[i];
+    for (char& c : symbol)
+        c = c == ' ' ? '_' : static_cast<char>(std::tolower(c));
+    return symbol;
+}
+
 TEST(Lv2Bundle, TheSchemasFindNoFault) {
     const SShellResult r = RunShell("sord_validate $(find /usr/lib/lv2 -name '*.ttl') " +
-                                    std::string(KESTREL_LV2_BUNDLE) + "/*.ttl");
+                                    std::string(KESTREL_LV2_BUNDLE) + "/*.ttl " +
+                                    std::string(KESTREL_LV2_BUNDLE) + "/presets/*.ttl");
     EXPECT_EQ(r.Exit, 0) << r.Output;
     EXPECT_NE(r.Output.find("Found 0 errors"), std::string::npos) << r.Output;
     EXPECT_EQ(r.Output.find("arning"), std::string::npos) << r.Output;
@@ -103,32 +118,65 @@ TEST(Lv2Bundle, LilvReadsNineteenPortsWithNamesRangesAndDefaults) {
     ASSERT_EQ(r.Exit, 0) << r.Output;
     EXPECT_EQ(r.Output.find("Port 19:"), std::string::npos) << r.Output;
     // The host's bypass switch, last so that sessions' port indices stay.
-    EXPECT_NE(r.Output.find("Port 18:\n\t\tType:        http://lv2plug.in/ns/lv2core#ControlPort\n"
-                            "\t\t             http://lv2plug.in/ns/lv2core#InputPort\n"
+    EXPECT_NE(r.Output.find("lv2core#InputPort\n"
                             "\t\tSymbol:      enabled\n\t\tName:        Enabled\n"
                             "\t\tDesignation: http://lv2plug.in/ns/lv2core#enabled\n"),
               std::string::npos)
         << r.Output;
     EXPECT_NE(r.Output.find("Has latency:       no"), std::string::npos);
     EXPECT_NE(r.Output.find("Reverb Plugin"), std::string::npos);
-    const char* names[] = {"Src Left X", "Src Left Y",  "Src Right X", "Src Right Y",
-                           "Dst Left X", "Dst Left Y",  "Dst Right X", "Dst Right Y",
-                           "Room Width", "Room Height", "Wall Absorb", "Feedback",
-                           "Cutoff",     "Gain"};
     const double defaults[] = {0.2, 0.2, 0.8, 0.2, 0.4, 0.8, 0.6,
                                0.8, 0.0, 0.0, 0.5, 0.5, 1.0, 0.7};
     for (int i = 0; i < 14; i++) {
-        std::string symbol = names[i];
-        for (char& c : symbol)
-            c = c == ' ' ? '_' : static_cast<char>(std::tolower(c));
+        const char* const* names = PortNames;
+        const std::string symbol = PortSymbol(i);
+        // lilv lists a port's two types in no fixed order.
         char block[512];
         std::snprintf(block, sizeof block,
-                      "Port %d:\n\t\tType:        http://lv2plug.in/ns/lv2core#ControlPort\n"
-                      "\t\t             http://lv2plug.in/ns/lv2core#InputPort\n"
                       "\t\tSymbol:      %s\n\t\tName:        %s\n\t\tMinimum:     0.000000\n"
                       "\t\tMaximum:     1.000000\n\t\tDefault:     %f\n",
-                      i + 4, symbol.c_str(), names[i], defaults[i]);
-        EXPECT_NE(r.Output.find(block), std::string::npos) << block;
+                      symbol.c_str(), names[i], defaults[i]);
+        const size_t port = r.Output.find("Port " + std::to_string(i + 4) + ":\n");
+        ASSERT_NE(port, std::string::npos);
+        const std::string section = r.Output.substr(port, r.Output.find("\n\n", port) - port + 1);
+        EXPECT_NE(section.find(block), std::string::npos) << section;
+        for (const char* type : {"lv2core#ControlPort\n", "lv2core#InputPort\n"})
+            EXPECT_NE(section.find(type), std::string::npos) << section;
+    }
+}
+
+// Every factory preset: listed by lilv under its name, and its file (as a parser reads
+// it) holds the table's fourteen values, as floats, under the ports' symbols, and its bank.
+TEST(Lv2Bundle, EveryFactoryPresetIsListedAndHoldsTheTablesValues) {
+    const SShellResult listed =
+        RunShell("LV2_PATH=" + Lv2Path() + " lv2info urn:brightmoor:kestrel");
+    ASSERT_EQ(listed.Exit, 0) << listed.Output;
+    for (const SKestrelPreset& p : KestrelPresets) {
+        EXPECT_NE(listed.Output.find(" " + std::string(p.Name) + "\n"), std::string::npos)
+            << p.Name;
+        const SShellResult r = RunShell("sordi " + std::string(KESTREL_LV2_BUNDLE) + "/presets/" +
+                                        KestrelPresetKey(p) + ".ttl");
+        ASSERT_EQ(r.Exit, 0) << r.Output;
+        std::string bank = KestrelPresetBanks[p.Bank];
+        for (char& c : bank)
+            c = c == ' ' ? '-' : static_cast<char>(std::tolower(c));
+        EXPECT_NE(r.Output.find("presets#bank> <urn:brightmoor:kestrel#bank-" + bank + ">"),
+                  std::string::npos)
+            << p.Name;
+        // Each port node: its value line, then its symbol line (sordi's order).
+        int found = 0;
+        for (size_t at = r.Output.find("presets#value> \""); at != std::string::npos;
+             at = r.Output.find("presets#value> \"", at + 1)) {
+            const float value = std::strtof(r.Output.c_str() + at + 16, nullptr);
+            const size_t symbol = r.Output.find("lv2core#symbol> \"", at) + 17;
+            const std::string name = r.Output.substr(symbol, r.Output.find('"', symbol) - symbol);
+            for (int i = 0; i < 14; i++) {
+                if (name != PortSymbol(i)) continue;
+                EXPECT_EQ(value, static_cast<float>(p.Values[i])) << p.Name << " " << name;
+                found++;
+            }
+        }
+        EXPECT_EQ(found, 14) << p.Name;
     }
 }
 

@@ -1,14 +1,19 @@
-// Writes the LV2 bundle's description (BMKestrel.ttl) from the constants the plug-in is
-// built from: its URIs, name and vendor, the project's version, and each parameter's
-// name and default, so the bundle can never say what the binaries do not. Run by the
-// build; standard output.
+// Writes the LV2 bundle's Turtle files from the constants the plug-in is built from: the
+// description (BMKestrel.ttl: its URIs, name and vendor, the project's version, each
+// parameter's name and default), the factory presets (presets/NAME.ttl, one a file, from
+// the presets' table) and the manifest that lists them all, so the bundle can never say
+// what the binaries do not. Run by the build:   kestrel-lv2-ttl BUNDLE_FOLDER
 #include "lv2/Lv2Ports.h"
+#include "plugin/FactoryPresets.h"
 #include "plugin/FormatIds.h"
 #include "reverb/Kestrel.h"
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -28,6 +33,84 @@ std::string Decimal(double v) {
     return s.find('.') == std::string::npos ? s + ".0" : s;
 }
 
+// The shortest decimal that reads back as the same float: a preset's value reaches the
+// port exactly as the other formats' parameters hold it.
+std::string FloatText(double v) {
+    char text[32];
+    for (int digits = 1; digits <= 9; digits++) {
+        std::snprintf(text, sizeof text, "%.*g", digits, v);
+        if (std::strtof(text, nullptr) == static_cast<float>(v)) break;
+    }
+    std::string t = text;
+    return t.find('.') == std::string::npos && t.find('e') == std::string::npos ? t + ".0" : t;
+}
+
+std::string PresetUri(const SKestrelPreset& p) {
+    return std::string(KestrelLv2Uri) + "#preset-" + KestrelPresetKey(p);
+}
+
+std::string BankUri(int bank) {
+    SKestrelPreset named{KestrelPresetBanks[bank], bank, {}};
+    return std::string(KestrelLv2Uri) + "#bank-" + KestrelPresetKey(named);
+}
+
+FILE* Open(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) {
+        std::perror(path.c_str());
+        std::exit(1);
+    }
+    return f;
+}
+
+void Close(FILE* f, const std::string& path) {
+    if (std::ferror(f) || std::fclose(f) != 0) {
+        std::fprintf(stderr, "kestrel-lv2-ttl: %s could not be written\n", path.c_str());
+        std::exit(1);
+    }
+}
+
+const char* const Prefixes = "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+                             "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+                             "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+                             "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n\n";
+
+// One file a preset: hosts read it only when the preset is loaded.
+void WritePreset(const std::string& folder, const SKestrelPreset& p) {
+    const std::string path = folder + "/presets/" + KestrelPresetKey(p) + ".ttl";
+    FILE* f = Open(path);
+    std::fprintf(f,
+                 "%s<%s>\n    a pset:Preset ;\n    lv2:appliesTo <%s> ;\n"
+                 "    rdfs:label \"%s\" ;\n    pset:bank <%s> ;\n    lv2:port [\n",
+                 Prefixes, PresetUri(p).c_str(), KestrelLv2Uri, p.Name, BankUri(p.Bank).c_str());
+    for (int i = 0; i < KestrelPropertyCount; i++)
+        std::fprintf(f, "        lv2:symbol \"%s\" ;\n        pset:value %s\n    ]%s",
+                     Symbol(KestrelPropertyNames[i]).c_str(), FloatText(p.Values[i]).c_str(),
+                     i + 1 < KestrelPropertyCount ? " , [\n" : " .\n");
+    Close(f, path);
+}
+
+// The plug-in, its editor, the banks and every preset, each preset's data in its file.
+void WriteManifest(const std::string& folder) {
+    const std::string path = folder + "/manifest.ttl";
+    FILE* f = Open(path);
+    std::fprintf(f,
+                 "%s<%s>\n    a lv2:Plugin ;\n    lv2:binary <BMKestrel_dsp.so> ;\n"
+                 "    rdfs:seeAlso <BMKestrel.ttl> .\n\n"
+                 "<%s>\n    a ui:X11UI ;\n    ui:binary <BMKestrel_ui.so> ;\n"
+                 "    rdfs:seeAlso <BMKestrel.ttl> .\n",
+                 Prefixes, KestrelLv2Uri, KestrelLv2UiUri);
+    for (int b = 0; b < KestrelPresetBankCount; b++)
+        std::fprintf(f, "\n<%s>\n    a pset:Bank ;\n    rdfs:label \"%s\" .\n", BankUri(b).c_str(),
+                     KestrelPresetBanks[b]);
+    for (const SKestrelPreset& p : KestrelPresets)
+        std::fprintf(f,
+                     "\n<%s>\n    a pset:Preset ;\n    lv2:appliesTo <%s> ;\n"
+                     "    rdfs:label \"%s\" ;\n    rdfs:seeAlso <presets/%s.ttl> .\n",
+                     PresetUri(p).c_str(), KestrelLv2Uri, p.Name, KestrelPresetKey(p).c_str());
+    Close(f, path);
+}
+
 void AudioPort(int index, const char* direction, const char* symbol, const char* name) {
     std::printf("        a lv2:AudioPort, lv2:%s ;\n        lv2:index %d ;\n"
                 "        lv2:symbol \"%s\" ;\n        lv2:name \"%s\"\n    ] , [\n",
@@ -36,7 +119,21 @@ void AudioPort(int index, const char* direction, const char* symbol, const char*
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: kestrel-lv2-ttl BUNDLE_FOLDER\n");
+        return 2;
+    }
+    const std::string folder = argv[1];
+    mkdir((folder + "/presets").c_str(), 0755);
+    for (const SKestrelPreset& p : KestrelPresets)
+        WritePreset(folder, p);
+    WriteManifest(folder);
+    const std::string description = folder + "/BMKestrel.ttl";
+    if (!std::freopen(description.c_str(), "w", stdout)) {
+        std::perror(description.c_str());
+        return 1;
+    }
     std::printf("@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
                 "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
                 "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
@@ -80,5 +177,5 @@ int main() {
                 "    lv2:optionalFeature ui:resize , ui:touch ;\n"
                 "    lv2:extensionData ui:idleInterface .\n",
                 KestrelLv2UiUri);
-    return 0;
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
 }
