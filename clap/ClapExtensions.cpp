@@ -27,15 +27,18 @@ bool CLAP_ABI PortInfo(const clap_plugin_t*, uint32_t index, bool input,
     return true;
 }
 
+// The fourteen, then the bypass; CLAP hosts choose presets through preset-load.
+constexpr uint32_t ParamCountAll = KestrelBypassIndex + 1;
+
 bool Known(clap_id id) {
-    return id < static_cast<clap_id>(KestrelPointKinds);
+    return id < ParamCountAll;
 }
 
 const char* const BypassTexts[2] = {"Off", "On"};
 
 // main thread
 uint32_t CLAP_ABI ParamCount(const clap_plugin_t*) {
-    return KestrelPointKinds;
+    return ParamCountAll;
 }
 
 // main thread: ids 0 … 13 in the VST 2 order, plain values 0 … 1 as there; then the
@@ -138,7 +141,7 @@ const clap_plugin_state_t CClapPlugin::StateTable = {
     [](const clap_plugin_t* plugin, const clap_ostream_t* stream) -> bool {
         try {
             std::vector<unsigned char> bytes = KestrelWriteState(Of(plugin)->Machine.get());
-            KestrelAppendBypass(bytes, Of(plugin)->Bypass.Wanted());
+            KestrelAppendSwitches(bytes, {Of(plugin)->Bypass.Wanted(), 0});
             return stream && WriteAll(stream, bytes);
         } catch (...) {
             return false;
@@ -152,7 +155,7 @@ const clap_plugin_state_t CClapPlugin::StateTable = {
             if (!stream || !ReadAll(stream, bytes) ||
                 !KestrelReadState(Of(plugin)->Machine.get(), bytes.data(), bytes.size()))
                 return false;
-            Of(plugin)->Bypass.Want(KestrelStateBypassed(bytes.data(), bytes.size()));
+            Of(plugin)->Bypass.Want(KestrelReadSwitches(bytes.data(), bytes.size()).Bypassed);
             return true;
         } catch (...) {
             return false;

@@ -89,7 +89,7 @@ void CClapPlugin::Gather(const clap_input_events_t* in, uint32_t frames) {
             e->size < sizeof(clap_event_param_value_t))
             continue;
         const auto* v = reinterpret_cast<const clap_event_param_value_t*>(e);
-        if (v->param_id >= static_cast<clap_id>(KestrelPointKinds)) continue;
+        if (v->param_id > static_cast<clap_id>(KestrelBypassIndex)) continue;
         const int offset = frames > 0 ? static_cast<int>(std::min(e->time, frames - 1)) : 0;
         Points.Add(offset, static_cast<int>(v->param_id), v->value);
     }

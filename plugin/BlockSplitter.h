@@ -6,18 +6,22 @@
 // each, give the same samples. Audio thread; allocates nothing.
 #pragma once
 
+#include "plugin/FactoryPresets.h"
 #include "plugin/HostRules.h"
 #include "reverb/Kestrel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <vector>
 
 constexpr int KestrelMergeFrames = 32;
 
-// Points carry the machine's properties and, after them, the host's own switches.
+// Points carry the machine's properties and, after them, the host's own switches: the
+// bypass (VST 3, CLAP) and the program list (VST 3).
 constexpr int KestrelBypassIndex = KestrelPropertyCount;
-constexpr int KestrelPointKinds = KestrelPropertyCount + 1;
+constexpr int KestrelProgramIndex = KestrelPropertyCount + 1;
+constexpr int KestrelPointKinds = KestrelPropertyCount + 2;
 
 struct SParameterPoint {
     int Offset; // frame in the block, 0 … frames − 1
@@ -105,4 +109,27 @@ inline void KestrelApplyPoint(CKestrel& machine, int index, double value) {
     double held = 0;
     if (KestrelHostValue(value, &held) && machine.GetProperty(index) != held)
         machine.SetProperty(index, held);
+}
+
+// A format's program list: 0, the defaults; 1 + n, factory preset n. A list parameter's
+// normalized value is its index over the last index.
+constexpr int KestrelProgramCount = KestrelPresetCount + 1;
+inline int KestrelProgramOf(double normalized) {
+    const double at = std::round(normalized * (KestrelProgramCount - 1));
+    return at > 0 ? (at < KestrelProgramCount ? static_cast<int>(at) : KestrelProgramCount - 1) : 0;
+}
+inline double KestrelProgramValue(int program, int index) {
+    return program > 0 && program < KestrelProgramCount ? KestrelPresets[program - 1].Values[index]
+                                                        : CKestrel::DefaultValue(index);
+}
+inline const char* KestrelProgramName(int program) {
+    return program > 0 && program < KestrelProgramCount ? KestrelPresets[program - 1].Name
+                                                        : "Default";
+}
+
+// A program chosen at a point: its fourteen values are points of their own there, the
+// same change as a host setting them one by one (one rebuild, one crossfade).
+inline void KestrelApplyProgram(CKestrel& machine, int program) {
+    for (int i = 0; i < KestrelPropertyCount; i++)
+        KestrelApplyPoint(machine, i, KestrelProgramValue(program, i));
 }

@@ -13,8 +13,13 @@ uint32_t ReadU32(const unsigned char* p) {
 // More values than any machine has: a block that claims more is not ours.
 constexpr uint32_t MostValues = 4096;
 
-// The trailer: the tag, then the switch as a 32-bit word.
+// The trailer's words, each a tag and then its value.
 constexpr unsigned char BypassTag[4] = {'K', 'B', 'Y', 'P'};
+constexpr unsigned char ProgramTag[4] = {'K', 'P', 'R', 'G'};
+
+bool OurTag(const unsigned char* p) {
+    return std::memcmp(p, BypassTag, 4) == 0 || std::memcmp(p, ProgramTag, 4) == 0;
+}
 
 // The block's length, or 0 for what is not a whole block.
 size_t BlockLength(const unsigned char* data, size_t size) {
@@ -31,10 +36,10 @@ bool KestrelParseState(const unsigned char* data, size_t size, double* values, i
                        int* held) {
     if (held) *held = 0;
     const size_t length = BlockLength(data, size);
-    // What follows the block is nothing, or a whole trailer of ours (later ones may follow
-    // it): a state cut inside its trailer is as corrupt as one cut inside its values.
-    if (!length ||
-        (size > length && (size < length + 8 || std::memcmp(data + length, BypassTag, 4) != 0)))
+    // What follows the block is nothing, or whole words of a trailer that begins with one of
+    // ours (later builds may add words): a state cut inside its trailer is as corrupt as one
+    // cut inside its values.
+    if (!length || (size > length && ((size - length) % 8 != 0 || !OurTag(data + length))))
         return false;
     const uint32_t magic = ReadU32(data), n = ReadU32(data + 4);
     const size_t width = magic == PropertyBlockFloats ? 4 : 8;
@@ -89,14 +94,25 @@ std::vector<unsigned char> KestrelWriteState(CMachine* machine) {
     return KestrelWriteValues(values.data(), static_cast<int>(values.size()));
 }
 
-void KestrelAppendBypass(std::vector<unsigned char>& state, bool bypassed) {
-    state.insert(state.end(), BypassTag, BypassTag + 4);
-    const unsigned char word[4] = {static_cast<unsigned char>(bypassed), 0, 0, 0};
-    state.insert(state.end(), word, word + 4);
+void KestrelAppendSwitches(std::vector<unsigned char>& state, const SKestrelSwitches& switches) {
+    auto put = [&state](const unsigned char* tag, uint32_t value) {
+        state.insert(state.end(), tag, tag + 4);
+        for (int b = 0; b < 4; b++)
+            state.push_back(static_cast<unsigned char>(value >> (8 * b)));
+    };
+    put(BypassTag, switches.Bypassed ? 1 : 0);
+    put(ProgramTag, static_cast<uint32_t>(switches.Program > 0 ? switches.Program : 0));
 }
 
-bool KestrelStateBypassed(const unsigned char* data, size_t size) {
-    const size_t at = BlockLength(data, size);
-    return at && size >= at + 8 && std::memcmp(data + at, BypassTag, 4) == 0 &&
-           ReadU32(data + at + 4) != 0;
+SKestrelSwitches KestrelReadSwitches(const unsigned char* data, size_t size) {
+    SKestrelSwitches switches;
+    const size_t length = BlockLength(data, size);
+    for (size_t at = length; length && at + 8 <= size && OurTag(data + at); at += 8) {
+        const uint32_t value = ReadU32(data + at + 4);
+        if (std::memcmp(data + at, BypassTag, 4) == 0)
+            switches.Bypassed = value != 0;
+        else if (value < 0x10000) // more presets than any list holds: none
+            switches.Program = static_cast<int>(value);
+    }
+    return switches;
 }

@@ -23,9 +23,14 @@ bool KestrelReadState(CMachine* machine, const unsigned char* data, size_t size)
 bool KestrelParseState(const unsigned char* data, size_t size, double* values, int count,
                        int* held);
 
-// The host's switches that are not the machine's values (bypass) follow the block in a
-// format's state, as a tagged trailer: readers of the block alone (older builds among
-// them) stop at its end, and the block keeps its layout. A block with no trailer is a
-// state saved before there was one: not bypassed.
-void KestrelAppendBypass(std::vector<unsigned char>& state, bool bypassed);
-bool KestrelStateBypassed(const unsigned char* data, size_t size);
+// The host's switches that are not the machine's values (bypass, the factory preset last
+// chosen) follow the block in a format's state, as a trailer of tagged 32-bit words:
+// readers of the block alone (older builds among them) stop at its end, and the block
+// keeps its layout. What a state lacks is as a state saved before there was a trailer:
+// not bypassed, no preset chosen.
+struct SKestrelSwitches {
+    bool Bypassed = false;
+    int Program = 0; // a format's program list: 0, the defaults; 1 + n, factory preset n
+};
+void KestrelAppendSwitches(std::vector<unsigned char>& state, const SKestrelSwitches& switches);
+SKestrelSwitches KestrelReadSwitches(const unsigned char* data, size_t size);

@@ -5,6 +5,7 @@
 #include "vst3/Vst3Text.h"
 #include "vst3/Vst3View.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -18,12 +19,20 @@ bool Known(ParamID id) {
 
 const char* const BypassTexts[2] = {"Off", "On"};
 
+// The program list's id: the parameter's, as hosts expect of a list with one parameter.
+constexpr ProgramListID ProgramList = KestrelProgramIndex;
+
+double ProgramNormalized(int program) {
+    return static_cast<double>(program) / (KestrelProgramCount - 1);
+}
+
 } // namespace
 
 CController::CController() {
     for (int i = 0; i < KestrelPropertyCount; i++)
         Values[i] = CKestrel::DefaultValue(i);
     Values[KestrelBypassIndex] = 0;
+    Values[KestrelProgramIndex] = 0;
 }
 
 CController::~CController() {
@@ -35,7 +44,8 @@ tresult PLUGIN_API CController::queryInterface(const TUID iid, void** obj) {
     if (Is(iid, FUnknown_iid, static_cast<IEditController*>(this), obj) ||
         Is(iid, IPluginBase_iid, static_cast<IEditController*>(this), obj) ||
         Is(iid, IEditController_iid, static_cast<IEditController*>(this), obj) ||
-        Is(iid, IConnectionPoint_iid, static_cast<IConnectionPoint*>(this), obj))
+        Is(iid, IConnectionPoint_iid, static_cast<IConnectionPoint*>(this), obj) ||
+        Is(iid, IUnitInfo_iid, static_cast<IUnitInfo*>(this), obj))
         return Found(obj);
     return NotFound(obj);
 }
@@ -65,7 +75,10 @@ tresult CController::TakeValues(IBStream* state, bool emptyIsNothing) {
             return kResultFalse;
         for (int i = 0; i < held && i < KestrelPropertyCount; i++)
             setParamNormalized(static_cast<ParamID>(i), values[i]);
-        Values[KestrelBypassIndex] = KestrelStateBypassed(bytes.data(), bytes.size()) ? 1 : 0;
+        const SKestrelSwitches switches = KestrelReadSwitches(bytes.data(), bytes.size());
+        Values[KestrelBypassIndex] = switches.Bypassed ? 1 : 0;
+        Values[KestrelProgramIndex] =
+            ProgramNormalized(std::min(switches.Program, KestrelProgramCount - 1));
         return kResultOk;
     } catch (...) {
         return kInternalError;
@@ -83,7 +96,8 @@ tresult PLUGIN_API CController::setState(IBStream* state) {
 tresult PLUGIN_API CController::getState(IBStream* state) {
     try {
         std::vector<unsigned char> bytes = KestrelWriteValues(Values, KestrelPropertyCount);
-        KestrelAppendBypass(bytes, Values[KestrelBypassIndex] != 0);
+        KestrelAppendSwitches(bytes, {Values[KestrelBypassIndex] != 0,
+                                      KestrelProgramOf(Values[KestrelProgramIndex])});
         return WriteAll(state, bytes) ? kResultOk : kResultFalse;
     } catch (...) {
         return kInternalError;
@@ -102,6 +116,13 @@ tresult PLUGIN_API CController::getParameterInfo(int32 index, ParameterInfo& inf
         info.flags = kCanAutomate | kIsBypass;
         return kResultOk;
     }
+    if (index == KestrelProgramIndex) { // hosts show it as their program menu
+        ToUtf16(info.title, "Program");
+        ToUtf16(info.shortTitle, "Program");
+        info.stepCount = KestrelProgramCount - 1;
+        info.flags = kCanAutomate | kIsList | kIsProgramChange;
+        return kResultOk;
+    }
     ToUtf16(info.title, KestrelPropertyNames[index]);
     ToUtf16(info.shortTitle, 128, KestrelPropertyNames[index], 7); // the VST 2 names' limit
     ToUtf16(info.units, CKestrel::Unit(index));
@@ -115,6 +136,8 @@ tresult PLUGIN_API CController::getParamStringByValue(ParamID id, ParamValue val
                                                       String128 string) {
     if (!Known(id) || !string) return kInvalidArgument;
     if (id == KestrelBypassIndex) return ToUtf16(string, 128, BypassTexts[value >= 0.5]), kResultOk;
+    if (id == KestrelProgramIndex)
+        return ToUtf16(string, 128, KestrelProgramName(KestrelProgramOf(value))), kResultOk;
     char text[MachineTextSize];
     CKestrel::FormatValue(static_cast<int>(id), value, Rate, text);
     ToUtf16(string, 128, text);
@@ -128,6 +151,11 @@ tresult PLUGIN_API CController::getParamValueByString(ParamID id, TChar* string,
     if (id == KestrelBypassIndex) {
         for (int on = 0; on < 2; on++)
             if (text == BypassTexts[on] || text == std::to_string(on)) return value = on, kResultOk;
+        return kResultFalse;
+    }
+    if (id == KestrelProgramIndex) {
+        for (int p = 0; p < KestrelProgramCount; p++)
+            if (text == KestrelProgramName(p)) return value = ProgramNormalized(p), kResultOk;
         return kResultFalse;
     }
     double v = 0;
@@ -144,8 +172,54 @@ tresult PLUGIN_API CController::setParamNormalized(ParamID id, ParamValue value)
     if (!Known(id)) return kInvalidArgument;
     // A host sends anything: the machine's rule, [0, 1] and nothing for NaN or ±inf.
     double held = 0;
-    if (KestrelHostValue(value, &held))
-        Values[id] = id == KestrelBypassIndex ? (held >= 0.5 ? 1 : 0) : held;
+    if (!KestrelHostValue(value, &held)) return kResultOk;
+    if (id == KestrelProgramIndex) {
+        // Only a change of program is one: hosts send the value in force again.
+        const int program = KestrelProgramOf(held);
+        if (program == KestrelProgramOf(Values[id])) return kResultOk;
+        Values[id] = ProgramNormalized(program);
+        for (int i = 0; i < KestrelPropertyCount; i++)
+            Values[i] = KestrelProgramValue(program, i);
+        if (Handler) Handler->restartComponent(kParamValuesChanged);
+        return kResultOk;
+    }
+    Values[id] = id == KestrelBypassIndex ? (held >= 0.5 ? 1 : 0) : held;
+    return kResultOk;
+}
+
+tresult PLUGIN_API CController::getUnitInfo(int32 unitIndex, UnitInfo& info) {
+    if (unitIndex != 0) return kResultFalse;
+    std::memset(&info, 0, sizeof info);
+    info.id = kRootUnitId;
+    info.parentUnitId = kNoParentUnitId;
+    ToUtf16(info.name, "Root");
+    info.programListId = ProgramList;
+    return kResultOk;
+}
+
+tresult PLUGIN_API CController::getProgramListInfo(int32 listIndex, ProgramListInfo& info) {
+    if (listIndex != 0) return kResultFalse;
+    std::memset(&info, 0, sizeof info);
+    info.id = ProgramList;
+    ToUtf16(info.name, "Factory Presets");
+    info.programCount = KestrelProgramCount;
+    return kResultOk;
+}
+
+tresult PLUGIN_API CController::getProgramName(ProgramListID listId, int32 programIndex,
+                                               String128 name) {
+    if (listId != ProgramList || programIndex < 0 || programIndex >= KestrelProgramCount || !name)
+        return kResultFalse;
+    ToUtf16(name, 128, KestrelProgramName(programIndex));
+    return kResultOk;
+}
+
+tresult PLUGIN_API CController::getProgramInfo(ProgramListID listId, int32 programIndex,
+                                               CString attributeId, String128 attributeValue) {
+    if (listId != ProgramList || programIndex < 1 || programIndex >= KestrelProgramCount ||
+        !attributeId || !attributeValue || std::strcmp(attributeId, "MusicalInstrument") != 0)
+        return kResultFalse;
+    ToUtf16(attributeValue, 128, KestrelPresetBanks[KestrelPresets[programIndex - 1].Bank]);
     return kResultOk;
 }
 

@@ -1,7 +1,8 @@
-// The VST 3 edit controller: the fourteen parameters (ids 0 … 13 in the VST 2 order) and
-// the host's bypass switch (14), their texts, the processor's state read back, and the
-// editor. UI thread only; no lock: it shares nothing with the processor but what the
-// host passes between them.
+// The VST 3 edit controller: the fourteen parameters (ids 0 … 13 in the VST 2 order), the
+// host's bypass switch (14) and the program list's parameter (15), their texts, the one
+// unit with the factory presets as its program list, the processor's state read back,
+// and the editor. UI thread only; no lock: it shares nothing with the processor but what
+// the host passes between them.
 #pragma once
 
 #include "editor/ModelEditor.h"
@@ -17,6 +18,7 @@ using namespace Steinberg::Vst;
 
 class CController final : public CObject<IEditController>,
                           public IConnectionPoint,
+                          public IUnitInfo,
                           public CKestrelEditorLink {
 public:
     CController();
@@ -40,6 +42,8 @@ public:
     tresult PLUGIN_API setState(IBStream* state) override;
     tresult PLUGIN_API getState(IBStream* state) override;
     int32 PLUGIN_API getParameterCount() override { return KestrelPointKinds; }
+    // A program chosen here sets the controller's fourteen values to the program's and
+    // has the host read them again (restartComponent); the processor sets its own.
     tresult PLUGIN_API getParameterInfo(int32 index, ParameterInfo& info) override;
     tresult PLUGIN_API getParamStringByValue(ParamID id, ParamValue value,
                                              String128 string) override;
@@ -64,6 +68,33 @@ public:
     }
     tresult PLUGIN_API notify(IMessage* message) override;
 
+    // IUnitInfo: one root unit, whose program list (id 15, the parameter's) is "Default"
+    // and then the factory presets, each with its bank as its "MusicalInstrument".
+    int32 PLUGIN_API getUnitCount() override { return 1; }
+    tresult PLUGIN_API getUnitInfo(int32 unitIndex, UnitInfo& info) override;
+    int32 PLUGIN_API getProgramListCount() override { return 1; }
+    tresult PLUGIN_API getProgramListInfo(int32 listIndex, ProgramListInfo& info) override;
+    tresult PLUGIN_API getProgramName(ProgramListID listId, int32 programIndex,
+                                      String128 name) override;
+    tresult PLUGIN_API getProgramInfo(ProgramListID listId, int32 programIndex, CString attributeId,
+                                      String128 attributeValue) override;
+    tresult PLUGIN_API hasProgramPitchNames(ProgramListID, int32) override { return kResultFalse; }
+    tresult PLUGIN_API getProgramPitchName(ProgramListID, int32, int16, String128) override {
+        return kResultFalse;
+    }
+    UnitID PLUGIN_API getSelectedUnit() override { return kRootUnitId; }
+    tresult PLUGIN_API selectUnit(UnitID unitId) override {
+        return unitId == kRootUnitId ? kResultOk : kResultFalse;
+    }
+    tresult PLUGIN_API getUnitByBus(MediaType, BusDirection, int32, int32,
+                                    UnitID& unitId) override {
+        unitId = kRootUnitId;
+        return kResultOk;
+    }
+    tresult PLUGIN_API setUnitProgramData(int32, int32, IBStream*) override {
+        return kNotImplemented;
+    }
+
     // CKestrelEditorLink: the editor's values are these; its gestures go to the handler.
     double GetValue(int index) override { return Values[index]; }
     int GetSampleRate() override { return Rate; }
@@ -75,7 +106,7 @@ private:
     // A property block's values into the parameters; a bad block changes nothing.
     tresult TakeValues(IBStream* state, bool emptyIsNothing);
 
-    double Values[KestrelPointKinds]; // the bypass switch last, 0 or 1
+    double Values[KestrelPointKinds]; // then the bypass switch, 0 or 1, and the program
     // The processor's rate, as its messages tell; the Cutoff's texts and the editor use it.
     // Until one comes (a host that never connects the halves), the shell's default.
     int Rate = KestrelDefaultSampleRate;

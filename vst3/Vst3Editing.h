@@ -1,5 +1,6 @@
-// The VST 3 edit side: the controller, the host's component handler, the view, its
-// frame and content scale, and the Linux run loop that serves the view.
+// The VST 3 edit side: the controller, its units and program list, the host's component
+// handler, the view, its frame and content scale, and the Linux run loop that serves the
+// view.
 #pragma once
 
 #include "vst3/Vst3Audio.h"
@@ -67,8 +68,57 @@ constexpr SUid ITimerHandler_iid = MakeUid(0x10BDD94F, 0x41424774, 0x821FAD8F, 0
 
 namespace Vst {
 
-enum { kCanAutomate = 0x1, kIsReadOnly = 0x2, kIsBypass = 0x10000 };
-enum { kRootUnitId = 0 };
+enum {
+    kCanAutomate = 0x1,
+    kIsReadOnly = 0x2,
+    kIsList = 0x8,
+    kIsProgramChange = 0x8000,
+    kIsBypass = 0x10000
+};
+enum { kRootUnitId = 0, kNoParentUnitId = -1 };
+enum { kParamValuesChanged = 0x4 }; // restartComponent
+
+using UnitID = int32;
+using ProgramListID = int32;
+using CString = const char8*;
+
+struct UnitInfo {
+    UnitID id;
+    UnitID parentUnitId;
+    String128 name;
+    ProgramListID programListId;
+};
+static_assert(sizeof(UnitInfo) == 268, "UnitInfo is 268 bytes on every target");
+
+struct ProgramListInfo {
+    ProgramListID id;
+    String128 name;
+    int32 programCount;
+};
+static_assert(sizeof(ProgramListInfo) == 264, "ProgramListInfo is 264 bytes on every target");
+
+class IUnitInfo : public FUnknown {
+public:
+    virtual int32 PLUGIN_API getUnitCount() = 0;
+    virtual tresult PLUGIN_API getUnitInfo(int32 unitIndex, UnitInfo& info) = 0;
+    virtual int32 PLUGIN_API getProgramListCount() = 0;
+    virtual tresult PLUGIN_API getProgramListInfo(int32 listIndex, ProgramListInfo& info) = 0;
+    virtual tresult PLUGIN_API getProgramName(ProgramListID listId, int32 programIndex,
+                                              String128 name) = 0;
+    virtual tresult PLUGIN_API getProgramInfo(ProgramListID listId, int32 programIndex,
+                                              CString attributeId, String128 attributeValue) = 0;
+    virtual tresult PLUGIN_API hasProgramPitchNames(ProgramListID listId, int32 programIndex) = 0;
+    virtual tresult PLUGIN_API getProgramPitchName(ProgramListID listId, int32 programIndex,
+                                                   int16 midiPitch, String128 name) = 0;
+    virtual UnitID PLUGIN_API getSelectedUnit() = 0;
+    virtual tresult PLUGIN_API selectUnit(UnitID unitId) = 0;
+    virtual tresult PLUGIN_API getUnitByBus(MediaType type, BusDirection dir, int32 busIndex,
+                                            int32 channel, UnitID& unitId) = 0;
+    virtual tresult PLUGIN_API setUnitProgramData(int32 listOrUnitId, int32 programIndex,
+                                                  IBStream* data) = 0;
+};
+
+constexpr SUid IUnitInfo_iid = MakeUid(0x3D4BD6B5, 0x913A4FD2, 0xA886E768, 0xA5EB92C1);
 
 struct ParameterInfo {
     ParamID id;

@@ -101,7 +101,10 @@ tresult PLUGIN_API CProcessor::setState(IBStream* state) {
         if (!Machine) return kNotInitialized;
         if (!ReadAll(state, bytes)) return kResultFalse;
         if (!KestrelReadState(Machine.get(), bytes.data(), bytes.size())) return kResultFalse;
-        Bypass.Want(KestrelStateBypassed(bytes.data(), bytes.size()));
+        const SKestrelSwitches switches = KestrelReadSwitches(bytes.data(), bytes.size());
+        Bypass.Want(switches.Bypassed);
+        Program.store(std::min(switches.Program, KestrelProgramCount - 1),
+                      std::memory_order_relaxed);
         return kResultOk;
     } catch (...) {
         return kInternalError;
@@ -112,7 +115,7 @@ tresult PLUGIN_API CProcessor::getState(IBStream* state) {
     try {
         if (!Machine) return kNotInitialized;
         std::vector<unsigned char> bytes = KestrelWriteState(Machine.get());
-        KestrelAppendBypass(bytes, Bypass.Wanted());
+        KestrelAppendSwitches(bytes, {Bypass.Wanted(), Program.load(std::memory_order_relaxed)});
         return WriteAll(state, bytes) ? kResultOk : kResultFalse;
     } catch (...) {
         return kInternalError;
@@ -194,7 +197,13 @@ tresult PLUGIN_API CProcessor::process(ProcessData& data) {
         const int frames = std::max(0, data.numSamples);
         GatherPoints(data.inputParameterChanges, frames);
         auto apply = [this](int index, double value) {
-            KestrelApplyPoint(*Machine, Bypass, index, value);
+            if (index != KestrelProgramIndex)
+                return KestrelApplyPoint(*Machine, Bypass, index, value);
+            // Only a change of program is one: hosts send the value in force again.
+            const int program = KestrelProgramOf(value);
+            if (!std::isfinite(value) || program == Program.load(std::memory_order_relaxed)) return;
+            Program.store(program, std::memory_order_relaxed);
+            KestrelApplyProgram(*Machine, program);
         };
         const bool audio =
             frames > 0 && data.numInputs > 0 && data.numOutputs > 0 && data.inputs && data.outputs;

@@ -1,6 +1,7 @@
 // The VST 3 component and audio processor: one reverb machine, stereo in and out,
 // parameter changes applied at their offsets by splitting the block, and the host's
-// bypass switch (parameter 14, after the fourteen).
+// bypass switch (parameter 14, after the fourteen), and the program list's parameter (15):
+// a program chosen at an offset is its fourteen values set there.
 //   UI thread: the IPluginBase and IComponent calls, the bus and setup calls, state.
 //   Audio thread: process (allocates nothing, waits for nothing), setProcessing.
 // State may come while process runs: values are the machine's atomics.
@@ -14,6 +15,7 @@
 #include "vst3/Vst3Connection.h"
 #include "vst3/Vst3Object.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -79,6 +81,9 @@ private:
     std::unique_ptr<CKestrel> Machine;
     CPointList Points; // reserved: process never grows it
     CBypass Bypass;    // parameter KestrelBypassIndex, the host's switch
+    // Parameter KestrelProgramIndex: the program last chosen, saved with the state, so
+    // that a host sending it again changes nothing. Audio thread; setState too.
+    std::atomic<int> Program{0};
     CConnection Link;
     bool RateSet = false; // setupProcessing has named a rate: the controller hears of it
 };

@@ -114,7 +114,7 @@ TEST(Clap, StateRoundTripsInPiecesAndBadStateChangesNothing) {
     a.Params->flush(a.Plugin, &events.InList, &events.OutList); // while not processing
     SBytes saved;
     ASSERT_TRUE(a.State->save(a.Plugin, &saved.Out));
-    ASSERT_EQ(saved.Data.size(), 8u + 8 * 14 + 8) << "the block, then the bypass trailer";
+    ASSERT_EQ(saved.Data.size(), 8u + 8 * 14 + 16) << "the block, then the trailer";
     ASSERT_TRUE(b.State->load(b.Plugin, &saved.In));
     double value = 0;
     b.Params->get_value(b.Plugin, 8, &value);

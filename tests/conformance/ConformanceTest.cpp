@@ -284,9 +284,11 @@ public:
     double Value(int index) override {
         SStream state;
         Component->getState(&state);
-        if (index == BypassIndex) // the trailer after the block: tag, then the switch
-            return state.Bytes.size() == 8 + 8 * Count + 8 ? state.Bytes[8 + 8 * Count + 4] : -1;
-        return Parse(state.Bytes, index);
+        if (index != BypassIndex) return Parse(state.Bytes, index);
+        // In the trailer after the block: its tag, then the switch.
+        for (size_t at = 8 + 8 * Count; at + 8 <= state.Bytes.size(); at += 8)
+            if (!std::memcmp(&state.Bytes[at], "KBYP", 4)) return state.Bytes[at + 4];
+        return -1;
     }
     Bytes Save() override {
         SStream state;
@@ -378,7 +380,7 @@ void CVst3::Check(EHost h, double scale) {
         EXPECT_NE(Vst3Module().Factory->getClassInfo(classes, &c), kResultOk);
         EXPECT_NE(Vst3Module().Factory->getClassInfo(-1, &c), kResultOk);
         String128 text{};
-        EXPECT_NE(Controller->getParamStringByValue(Count + 1, 0.5, text), kResultOk);
+        EXPECT_NE(Controller->getParamStringByValue(Count + 2, 0.5, text), kResultOk);
     } else if (h == EHost::Tail) {
         EXPECT_TRUE(TailGrowsWithFeedback(*this, [this] { return Processor->getTailSamples(); }));
     } else if (h == EHost::NoRunLoop) {

@@ -220,7 +220,7 @@ TEST(Vst3, StateRoundTripsAndACorruptOneChangesNothing) {
     a.Process(&none, &none, 0, &changes);
     SStream saved;
     ASSERT_EQ(a.Component->getState(&saved), kResultOk);
-    ASSERT_EQ(saved.Bytes.size(), 8u + 8 * 14 + 8) << "the block, then the bypass trailer";
+    ASSERT_EQ(saved.Bytes.size(), 8u + 8 * 14 + 16) << "the block, then the trailer";
     EXPECT_EQ(std::memcmp(saved.Bytes.data(), "46HP", 4), 0) << "'PH64', little-endian";
     SStream in(saved.Bytes), again(saved.Bytes);
     ASSERT_EQ(b.Component->setState(&in), kResultOk); // five bytes a read
@@ -258,7 +258,7 @@ TEST(Vst3, StateRoundTripsAndACorruptOneChangesNothing) {
 
 TEST(Vst3, ParametersAndTheirTextsRoundTrip) {
     SPlugin p(48000); // the controller's texts follow the processor's rate
-    ASSERT_EQ(p.Controller->getParameterCount(), 15);
+    ASSERT_EQ(p.Controller->getParameterCount(), 16);
     ParameterInfo info{};
     ASSERT_EQ(p.Controller->getParameterInfo(8, info), kResultOk);
     EXPECT_EQ(Text(info.title), "Room Width");
@@ -286,7 +286,7 @@ TEST(Vst3, ParametersAndTheirTextsRoundTrip) {
         EXPECT_EQ(Text(text), c.Text);
     }
     // Every text read back gives a value whose text is the same, at many values.
-    for (int id = 0; id < 15; id++)
+    for (int id = 0; id < 16; id++)
         for (double v = 0; v <= 1.0; v += 0.0625 + 0.001 * id) {
             String128 text{}, again{};
             p.Controller->getParamStringByValue(id, v, text);
