@@ -317,6 +317,122 @@ struct clap_host_log_t {
     void(CLAP_ABI* log)(const clap_host_t* host, int32_t severity, const char* msg);
 };
 
+enum : uint32_t { CLAP_PARAM_RESCAN_VALUES = 1 };
+
+// preset discovery (a factory) and preset load (an extension)
+#define CLAP_PRESET_DISCOVERY_FACTORY_ID "clap.preset-discovery-factory/2"
+#define CLAP_PRESET_DISCOVERY_FACTORY_ID_COMPAT "clap.preset-discovery-factory/draft-2"
+#define CLAP_EXT_PRESET_LOAD "clap.preset-load/2"
+#define CLAP_EXT_PRESET_LOAD_COMPAT "clap.preset-load.draft/2"
+enum : uint32_t {
+    CLAP_PRESET_DISCOVERY_LOCATION_FILE = 0,
+    CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN = 1,
+};
+enum : uint32_t {
+    CLAP_PRESET_DISCOVERY_IS_FACTORY_CONTENT = 1,
+    CLAP_PRESET_DISCOVERY_IS_USER_CONTENT = 2,
+};
+typedef uint64_t clap_timestamp;
+struct clap_universal_plugin_id_t {
+    const char* abi;
+    const char* id;
+};
+struct clap_preset_discovery_provider_descriptor_t {
+    clap_version_t clap_version;
+    const char* id;
+    const char* name;
+    const char* vendor;
+};
+struct clap_preset_discovery_location_t {
+    uint32_t flags;
+    const char* name;
+    uint32_t kind;
+    const char* location;
+};
+struct clap_preset_discovery_filetype_t {
+    const char* name;
+    const char* description;
+    const char* file_extension;
+};
+struct clap_preset_discovery_soundpack_t {
+    uint32_t flags;
+    const char* id;
+    const char* name;
+    const char* description;
+    const char* homepage_url;
+    const char* vendor;
+    const char* image_path;
+    clap_timestamp release_timestamp;
+};
+struct clap_preset_discovery_metadata_receiver_t {
+    void* receiver_data;
+    void(CLAP_ABI* on_error)(const clap_preset_discovery_metadata_receiver_t* receiver,
+                             int32_t os_error, const char* error_message);
+    bool(CLAP_ABI* begin_preset)(const clap_preset_discovery_metadata_receiver_t* receiver,
+                                 const char* name, const char* load_key);
+    void(CLAP_ABI* add_plugin_id)(const clap_preset_discovery_metadata_receiver_t* receiver,
+                                  const clap_universal_plugin_id_t* plugin_id);
+    void(CLAP_ABI* set_soundpack_id)(const clap_preset_discovery_metadata_receiver_t* receiver,
+                                     const char* soundpack_id);
+    void(CLAP_ABI* set_flags)(const clap_preset_discovery_metadata_receiver_t* receiver,
+                              uint32_t flags);
+    void(CLAP_ABI* add_creator)(const clap_preset_discovery_metadata_receiver_t* receiver,
+                                const char* creator);
+    void(CLAP_ABI* set_description)(const clap_preset_discovery_metadata_receiver_t* receiver,
+                                    const char* description);
+    void(CLAP_ABI* set_timestamps)(const clap_preset_discovery_metadata_receiver_t* receiver,
+                                   clap_timestamp creation_time, clap_timestamp modification_time);
+    void(CLAP_ABI* add_feature)(const clap_preset_discovery_metadata_receiver_t* receiver,
+                                const char* feature);
+    void(CLAP_ABI* add_extra_info)(const clap_preset_discovery_metadata_receiver_t* receiver,
+                                   const char* key, const char* value);
+};
+struct clap_preset_discovery_indexer_t {
+    clap_version_t clap_version;
+    const char* name;
+    const char* vendor;
+    const char* url;
+    const char* version;
+    void* indexer_data;
+    bool(CLAP_ABI* declare_filetype)(const clap_preset_discovery_indexer_t* indexer,
+                                     const clap_preset_discovery_filetype_t* filetype);
+    bool(CLAP_ABI* declare_location)(const clap_preset_discovery_indexer_t* indexer,
+                                     const clap_preset_discovery_location_t* location);
+    bool(CLAP_ABI* declare_soundpack)(const clap_preset_discovery_indexer_t* indexer,
+                                      const clap_preset_discovery_soundpack_t* soundpack);
+    const void*(CLAP_ABI* get_extension)(const clap_preset_discovery_indexer_t* indexer,
+                                         const char* extension_id);
+};
+struct clap_preset_discovery_provider_t {
+    const clap_preset_discovery_provider_descriptor_t* desc;
+    void* provider_data;
+    bool(CLAP_ABI* init)(const clap_preset_discovery_provider_t* provider);
+    void(CLAP_ABI* destroy)(const clap_preset_discovery_provider_t* provider);
+    bool(CLAP_ABI* get_metadata)(const clap_preset_discovery_provider_t* provider,
+                                 uint32_t location_kind, const char* location,
+                                 const clap_preset_discovery_metadata_receiver_t* receiver);
+    const void*(CLAP_ABI* get_extension)(const clap_preset_discovery_provider_t* provider,
+                                         const char* extension_id);
+};
+struct clap_preset_discovery_factory_t {
+    uint32_t(CLAP_ABI* count)(const clap_preset_discovery_factory_t* factory);
+    const clap_preset_discovery_provider_descriptor_t*(CLAP_ABI* get_descriptor)(
+        const clap_preset_discovery_factory_t* factory, uint32_t index);
+    const clap_preset_discovery_provider_t*(CLAP_ABI* create)(
+        const clap_preset_discovery_factory_t* factory,
+        const clap_preset_discovery_indexer_t* indexer, const char* provider_id);
+};
+struct clap_plugin_preset_load_t {
+    bool(CLAP_ABI* from_location)(const clap_plugin_t* plugin, uint32_t location_kind,
+                                  const char* location, const char* load_key);
+};
+struct clap_host_preset_load_t {
+    void(CLAP_ABI* on_error)(const clap_host_t* host, uint32_t location_kind, const char* location,
+                             const char* load_key, int32_t os_error, const char* msg);
+    void(CLAP_ABI* loaded)(const clap_host_t* host, uint32_t location_kind, const char* location,
+                           const char* load_key);
+};
+
 } // extern "C"
 
 static_assert(sizeof(clap_version_t) == 12 && sizeof(clap_event_header_t) == 16 &&
@@ -327,10 +443,26 @@ static_assert(sizeof(void*) == 4
                         sizeof(clap_host_t) == 48 && sizeof(clap_process_t) == 40 &&
                         sizeof(clap_audio_buffer_t) == 24 &&
                         sizeof(clap_event_param_value_t) == 48 &&
-                        sizeof(clap_audio_port_info_t) == 276
+                        sizeof(clap_audio_port_info_t) == 276 &&
+                        sizeof(clap_preset_discovery_factory_t) == 12 &&
+                        sizeof(clap_preset_discovery_provider_descriptor_t) == 24 &&
+                        sizeof(clap_preset_discovery_provider_t) == 24 &&
+                        sizeof(clap_preset_discovery_indexer_t) == 48 &&
+                        sizeof(clap_preset_discovery_metadata_receiver_t) == 44 &&
+                        sizeof(clap_preset_discovery_location_t) == 16 &&
+                        sizeof(clap_preset_discovery_soundpack_t) == 40 &&
+                        sizeof(clap_universal_plugin_id_t) == 8
                   : sizeof(clap_plugin_entry_t) == 40 && sizeof(clap_plugin_t) == 96 &&
                         sizeof(clap_host_t) == 88 && sizeof(clap_process_t) == 64 &&
                         sizeof(clap_audio_buffer_t) == 32 &&
                         sizeof(clap_event_param_value_t) == 56 &&
-                        sizeof(clap_audio_port_info_t) == 288,
+                        sizeof(clap_audio_port_info_t) == 288 &&
+                        sizeof(clap_preset_discovery_factory_t) == 24 &&
+                        sizeof(clap_preset_discovery_provider_descriptor_t) == 40 &&
+                        sizeof(clap_preset_discovery_provider_t) == 48 &&
+                        sizeof(clap_preset_discovery_indexer_t) == 88 &&
+                        sizeof(clap_preset_discovery_metadata_receiver_t) == 88 &&
+                        sizeof(clap_preset_discovery_location_t) == 32 &&
+                        sizeof(clap_preset_discovery_soundpack_t) == 64 &&
+                        sizeof(clap_universal_plugin_id_t) == 16,
               "the records' sizes are the interface's");

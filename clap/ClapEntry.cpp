@@ -68,7 +68,12 @@ void CLAP_ABI Deinit() {
 }
 
 const void* CLAP_ABI GetFactory(const char* id) {
-    return id && std::strcmp(id, CLAP_PLUGIN_FACTORY_ID) == 0 ? &Factory : nullptr;
+    if (!id) return nullptr;
+    if (!std::strcmp(id, CLAP_PLUGIN_FACTORY_ID)) return &Factory;
+    if (!std::strcmp(id, CLAP_PRESET_DISCOVERY_FACTORY_ID) ||
+        !std::strcmp(id, CLAP_PRESET_DISCOVERY_FACTORY_ID_COMPAT))
+        return &KestrelClapPresetFactory;
+    return nullptr;
 }
 
 } // namespace

@@ -94,7 +94,7 @@ const clap_plugin_params_t CClapPlugin::ParamsTable = {
     [](const clap_plugin_t* plugin, clap_id id, double* value) -> bool {
         if (!Known(id) || !value) return false;
         *value = id == KestrelBypassIndex ? Of(plugin)->Bypass.Wanted()
-                                          : Of(plugin)->Machine->GetProperty(static_cast<int>(id));
+                                          : Of(plugin)->Value(static_cast<int>(id));
         return true;
     },
     // main thread: the machine's display texts.
@@ -127,6 +127,7 @@ void CLAP_ABI CClapPlugin::Flush(const clap_plugin_t* plugin, const clap_input_e
     try {
         CClapPlugin* self = Of(plugin);
         if (!self->Machine) return;
+        self->TakePendingPreset();
         self->Gather(in, 0);
         for (int k = 0; k < self->Points.Size(); k++)
             KestrelApplyPoint(*self->Machine, self->Bypass, self->Points.Data()[k].Index,
@@ -140,7 +141,10 @@ const clap_plugin_state_t CClapPlugin::StateTable = {
     // main thread: the machine's property block, and the bypass switch after it.
     [](const clap_plugin_t* plugin, const clap_ostream_t* stream) -> bool {
         try {
-            std::vector<unsigned char> bytes = KestrelWriteState(Of(plugin)->Machine.get());
+            double values[KestrelPropertyCount];
+            for (int i = 0; i < KestrelPropertyCount; i++)
+                values[i] = Of(plugin)->Value(i);
+            std::vector<unsigned char> bytes = KestrelWriteValues(values, KestrelPropertyCount);
             KestrelAppendSwitches(bytes, {Of(plugin)->Bypass.Wanted(), 0});
             return stream && WriteAll(stream, bytes);
         } catch (...) {

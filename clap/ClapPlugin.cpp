@@ -33,6 +33,11 @@ bool CLAP_ABI CClapPlugin::Init(const clap_plugin_t* plugin) {
             static_cast<const clap_host_posix_fd_support_t*>(extension(CLAP_EXT_POSIX_FD_SUPPORT));
         self->HostLog = static_cast<const clap_host_log_t*>(extension(CLAP_EXT_LOG));
         self->HostState = static_cast<const clap_host_state_t*>(extension(CLAP_EXT_STATE));
+        self->HostPresetLoad =
+            static_cast<const clap_host_preset_load_t*>(extension(CLAP_EXT_PRESET_LOAD));
+        if (!self->HostPresetLoad)
+            self->HostPresetLoad =
+                static_cast<const clap_host_preset_load_t*>(extension(CLAP_EXT_PRESET_LOAD_COMPAT));
         self->Machine = std::make_unique<CKestrel>(&self->Host, nullptr);
         self->Machine->ResizeAudioPorts(self->Host.Block);
         self->Points.Reserve(4096);
@@ -63,10 +68,18 @@ bool CLAP_ABI CClapPlugin::Activate(const clap_plugin_t* plugin, double rate, ui
         self->Machine->SetBlockSamples(self->Host.Block);
         self->Machine->ResizeAudioPorts(self->Host.Block);
         self->Bypass.Start(self->Host.Rate);
+        self->Active = true;
         return true;
     } catch (...) {
         return false;
     }
+}
+
+// main thread: a preset still waiting for a block is taken now, with the audio stopped.
+void CLAP_ABI CClapPlugin::Deactivate(const clap_plugin_t* plugin) {
+    CClapPlugin* self = Of(plugin);
+    self->Active = false;
+    if (self->Machine) self->TakePendingPreset();
 }
 
 int32_t CLAP_ABI CClapPlugin::Process(const clap_plugin_t* plugin, const clap_process_t* process) {
@@ -99,6 +112,7 @@ void CClapPlugin::Gather(const clap_input_events_t* in, uint32_t frames) {
 
 void CClapPlugin::Run(const clap_process_t* process) {
     const uint32_t frames = process->frames_count;
+    TakePendingPreset();
     Gather(process->in_events, frames);
     auto apply = [this](int index, double value) {
         KestrelApplyPoint(*Machine, Bypass, index, value);
@@ -214,5 +228,7 @@ const void* CLAP_ABI CClapPlugin::GetExtension(const clap_plugin_t* plugin, cons
     if (!std::strcmp(id, CLAP_EXT_GUI)) return &GuiTable;
     if (!std::strcmp(id, CLAP_EXT_TIMER_SUPPORT)) return &TimerTable;
     if (!std::strcmp(id, CLAP_EXT_POSIX_FD_SUPPORT)) return &FdTable;
+    if (!std::strcmp(id, CLAP_EXT_PRESET_LOAD) || !std::strcmp(id, CLAP_EXT_PRESET_LOAD_COMPAT))
+        return &PresetLoadTable;
     return nullptr;
 }

@@ -22,6 +22,7 @@
 #include <vector>
 
 extern const clap_plugin_descriptor_t KestrelClapDescriptor;
+extern const clap_preset_discovery_factory_t KestrelClapPresetFactory;
 
 class CClapPlugin final : private CKestrelEditorLink {
 public:
@@ -37,7 +38,7 @@ private:
     static void CLAP_ABI Destroy(const clap_plugin_t* plugin);
     static bool CLAP_ABI Activate(const clap_plugin_t* plugin, double rate, uint32_t minFrames,
                                   uint32_t maxFrames);
-    static void CLAP_ABI Deactivate(const clap_plugin_t*) {}
+    static void CLAP_ABI Deactivate(const clap_plugin_t* plugin);
     static bool CLAP_ABI StartProcessing(const clap_plugin_t*) { return true; }
     static void CLAP_ABI StopProcessing(const clap_plugin_t*) {}
     // audio thread, active; never waits: the next block starts from silence
@@ -57,6 +58,13 @@ private:
     static const clap_plugin_gui_t GuiTable;
     static const clap_plugin_timer_support_t TimerTable;
     static const clap_plugin_posix_fd_support_t FdTable;
+    static const clap_plugin_preset_load_t PresetLoadTable;
+    // Factory presets (ClapPresets.cpp).
+    static bool CLAP_ABI LoadPreset(const clap_plugin_t* plugin, uint32_t kind,
+                                    const char* location, const char* key);
+    void TakePendingPreset(); // audio thread, at a block's start
+    // main thread: a parameter's value, the waiting preset's while there is one
+    double Value(int index) const;
     static void CLAP_ABI Flush(const clap_plugin_t* plugin, const clap_input_events_t* in,
                                const clap_output_events_t* out);
 
@@ -67,7 +75,7 @@ private:
     void SendEdits(const clap_output_events_t* out);
 
     // The editor's link: the machine's values; gestures queued for the audio side.
-    double GetValue(int index) override { return Machine->GetProperty(index); }
+    double GetValue(int index) override { return Value(index); }
     void BeginEdit(int index) override;
     void PerformEdit(int index, double value) override;
     void EndEdit(int index) override;
@@ -93,10 +101,14 @@ private:
     const clap_host_posix_fd_support_t* HostFds = nullptr;
     const clap_host_log_t* HostLog = nullptr;
     const clap_host_state_t* HostState = nullptr;
+    const clap_host_preset_load_t* HostPresetLoad = nullptr;
     CFixedHost Host{48000, 1024}; // the machine's: the activation's rate and largest block
     std::unique_ptr<CKestrel> Machine;
-    CPointList Points; // reserved at init: process never grows it
-    CBypass Bypass;    // parameter KestrelBypassIndex, the host's switch
+    CPointList Points;   // reserved at init: process never grows it
+    CBypass Bypass;      // parameter KestrelBypassIndex, the host's switch
+    bool Active = false; // main thread: between activate and deactivate
+    // A factory preset the main thread chose while active, for the audio thread; -1: none.
+    std::atomic<int> PendingPreset{-1};
 
     // The editor's gestures on their way to the host, per parameter: how many begins and
     // ends the main thread has made (it alone writes these), the latest value not yet

@@ -15,6 +15,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace ClapTest {
@@ -44,11 +45,21 @@ struct SHost {
             if (!std::strcmp(id, CLAP_EXT_POSIX_FD_SUPPORT) && self->Loop) return &self->Fds;
             if (!std::strcmp(id, CLAP_EXT_LOG)) return &self->Log;
             if (!std::strcmp(id, CLAP_EXT_STATE)) return &self->State;
+            if (!std::strcmp(id, CLAP_EXT_PRESET_LOAD)) return &self->Presets;
             return nullptr;
         };
         Record.request_restart = Record.request_process =
             Record.request_callback = [](const clap_host_t*) {};
-        Params.rescan = [](const clap_host_t*, uint32_t) {};
+        Params.rescan = [](const clap_host_t* h, uint32_t flags) {
+            Of(h)->Said.push_back("rescan " + std::to_string(flags));
+        };
+        Presets.loaded = [](const clap_host_t* h, uint32_t, const char*, const char* key) {
+            Of(h)->Said.push_back(std::string("loaded ") + key);
+        };
+        Presets.on_error = [](const clap_host_t* h, uint32_t, const char*, const char*, int32_t,
+                              const char* msg) {
+            Of(h)->Said.push_back(std::string("error ") + msg);
+        };
         Params.clear = [](const clap_host_t*, clap_id, uint32_t) {};
         Params.request_flush = [](const clap_host_t* h) { Of(h)->Flushes++; };
         Timers.register_timer = [](const clap_host_t* h, uint32_t ms, clap_id* id) {
@@ -79,7 +90,9 @@ struct SHost {
     clap_host_posix_fd_support_t Fds{};
     clap_host_log_t Log{};
     clap_host_state_t State{};
-    int Dirty = 0; // mark_dirty calls
+    clap_host_preset_load_t Presets{};
+    std::vector<std::string> Said; // rescans and preset answers, in order
+    int Dirty = 0;                 // mark_dirty calls
     std::vector<std::string> Logged;
     bool Loop = true; // offers timers and descriptors
     int Flushes = 0;
@@ -130,6 +143,84 @@ struct SEvents {
         }
         return said;
     }
+};
+
+// A preset indexer, as a host's crawler uses the discovery factory: it makes the
+// provider, lets it declare its locations and sound packs, and reads every preset's
+// metadata.
+struct SPresetIndex {
+    struct SPreset {
+        std::string Name, Key, Pack;
+        std::vector<std::string> Plugins; // "abi:id"
+    };
+    SPresetIndex() {
+        Indexer.clap_version = CLAP_VERSION;
+        Indexer.name = "test indexer";
+        Indexer.indexer_data = this;
+        Indexer.declare_filetype = [](const clap_preset_discovery_indexer_t*,
+                                      const clap_preset_discovery_filetype_t*) { return true; };
+        Indexer.declare_location = [](const clap_preset_discovery_indexer_t* i,
+                                      const clap_preset_discovery_location_t* l) {
+            Of(i)->Locations.push_back(*l);
+            return true;
+        };
+        Indexer.declare_soundpack = [](const clap_preset_discovery_indexer_t* i,
+                                       const clap_preset_discovery_soundpack_t* s) {
+            Of(i)->Packs[s->id] = s->name;
+            return true;
+        };
+        Indexer.get_extension = [](const clap_preset_discovery_indexer_t*, const char*) {
+            return static_cast<const void*>(nullptr);
+        };
+        Receiver.receiver_data = this;
+        Receiver.on_error = [](const clap_preset_discovery_metadata_receiver_t*, int32_t,
+                               const char*) {};
+        Receiver.begin_preset = [](const clap_preset_discovery_metadata_receiver_t* r,
+                                   const char* name, const char* key) {
+            Of(r)->Found.push_back({name, key, "", {}});
+            return true;
+        };
+        Receiver.add_plugin_id = [](const clap_preset_discovery_metadata_receiver_t* r,
+                                    const clap_universal_plugin_id_t* id) {
+            Of(r)->Found.back().Plugins.push_back(std::string(id->abi) + ":" + id->id);
+        };
+        Receiver.set_soundpack_id = [](const clap_preset_discovery_metadata_receiver_t* r,
+                                       const char* id) { Of(r)->Found.back().Pack = id; };
+        Receiver.set_flags = [](const clap_preset_discovery_metadata_receiver_t*, uint32_t) {};
+        Receiver.add_creator = Receiver.set_description =
+            [](const clap_preset_discovery_metadata_receiver_t*, const char*) {};
+        Receiver.set_timestamps = [](const clap_preset_discovery_metadata_receiver_t*,
+                                     clap_timestamp, clap_timestamp) {};
+        Receiver.add_feature = [](const clap_preset_discovery_metadata_receiver_t*, const char*) {};
+        Receiver.add_extra_info = [](const clap_preset_discovery_metadata_receiver_t*, const char*,
+                                     const char*) {};
+    }
+    // Every provider of the file, each asked about each location it declared.
+    bool Crawl() {
+        auto* factory = static_cast<const clap_preset_discovery_factory_t*>(
+            Entry()->get_factory(CLAP_PRESET_DISCOVERY_FACTORY_ID));
+        if (!factory) return false;
+        for (uint32_t k = 0; k < factory->count(factory); k++) {
+            const clap_preset_discovery_provider_t* p =
+                factory->create(factory, &Indexer, factory->get_descriptor(factory, k)->id);
+            if (!p || !p->init(p)) return false;
+            for (const clap_preset_discovery_location_t& l : Locations)
+                if (!p->get_metadata(p, l.kind, l.location, &Receiver)) return false;
+            p->destroy(p);
+        }
+        return true;
+    }
+    template <typename T> static SPresetIndex* Of(const T* t) {
+        if constexpr (std::is_same_v<T, clap_preset_discovery_indexer_t>)
+            return static_cast<SPresetIndex*>(t->indexer_data);
+        else
+            return static_cast<SPresetIndex*>(t->receiver_data);
+    }
+    clap_preset_discovery_indexer_t Indexer{};
+    clap_preset_discovery_metadata_receiver_t Receiver{};
+    std::vector<clap_preset_discovery_location_t> Locations;
+    std::map<std::string, std::string> Packs; // id, name
+    std::vector<SPreset> Found;
 };
 
 struct SInstance {

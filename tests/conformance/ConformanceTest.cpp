@@ -4,6 +4,7 @@
 // runs for every format that has what the row needs, so a new format or a new case is
 // one entry, not a new test.
 #include "clap/ClapHost.h"
+#include "plugin/FactoryPresets.h"
 #include "plugin/FormatIds.h"
 #include "support/PluginHost.h"
 #include "support/Vst2Pieces.h"
@@ -55,11 +56,19 @@ enum class EHost {
     NoRunLoop,
     Scale,
     Tail,
-    Bypass
+    Bypass,
+    Presets
 };
 // The host's bypass switch travels as a point of the index after the fourteen (LV2's
 // driver turns it into its lv2:enabled port, of the opposite sense).
 constexpr int BypassIndex = 14;
+
+// VST 3's program list: parameter 15, "Default" and then the factory presets.
+constexpr int ProgramIndex = 15, ProgramCount = KestrelPresetCount + 1;
+
+struct SListed {
+    std::string Name, Bank;
+};
 
 struct SCase {
     std::string Name;
@@ -87,6 +96,12 @@ public:
     virtual bool Load(const Bytes&, EState) { return false; }
     virtual void Check(EHost, double) {}
     virtual Bytes Save() { return {}; }
+    // The factory presets as the format lists them to its hosts.
+    virtual std::vector<SListed> PresetList() { return {}; }
+    // Chooses factory preset n (-1: a name the table lacks) as the format's hosts do; says
+    // whether the format took it, adds the points that carry it to the next block, and
+    // sets *at to the frame where its values apply.
+    virtual bool ChoosePreset(int, std::vector<SPoint>&, int, int*) { return false; }
     virtual std::optional<uint32_t> Tail() { return std::nullopt; }
     // The format's display text of a value (none: the format has no texts).
     virtual std::optional<std::string> Text(int, double) { return std::nullopt; }
@@ -296,6 +311,8 @@ public:
         return state.Bytes;
     }
     std::optional<uint32_t> Tail() override { return Processor->getTailSamples(); }
+    std::vector<SListed> PresetList() override;
+    bool ChoosePreset(int n, std::vector<SPoint>& points, int offset, int* at) override;
     static double Parse(const Bytes& b, int index) {
         if (b.size() < 8 + 8 * static_cast<size_t>(index + 1)) return -1;
         double v;
@@ -349,6 +366,66 @@ bool TailGrowsWithFeedback(CFormat& format, const std::function<uint32_t()>& tai
     EXPECT_GT(low, 4410u) << "at least a tenth of a second at 44.1 kHz";
     EXPECT_GT(high, low);
     return low > 0 && high > low;
+}
+
+// The program list of the controller's one unit: "Default", then the factory presets, each
+// with its bank.
+std::vector<SListed> CVst3::PresetList() {
+    IUnitInfo* units = nullptr;
+    Controller->queryInterface(IUnitInfo_iid.Bytes, reinterpret_cast<void**>(&units));
+    if (!units) return {};
+    UnitInfo unit{};
+    ProgramListInfo list{};
+    std::vector<SListed> listed;
+    auto text = [](const char16* t) {
+        std::string s;
+        for (; *t; t++)
+            s += static_cast<char>(*t);
+        return s;
+    };
+    if (units->getUnitCount() == 1 && units->getUnitInfo(0, unit) == kResultOk &&
+        units->getProgramListCount() == 1 && units->getProgramListInfo(0, list) == kResultOk &&
+        list.id == unit.programListId) {
+        ParameterInfo info{};
+        Controller->getParameterInfo(static_cast<int32>(list.id), info);
+        EXPECT_EQ(info.flags, kCanAutomate | kIsList | kIsProgramChange);
+        EXPECT_EQ(info.stepCount, list.programCount - 1);
+        String128 name{}, bank{};
+        EXPECT_EQ(units->getProgramName(list.id, 0, name), kResultOk);
+        EXPECT_EQ(text(name), "Default");
+        EXPECT_NE(units->getProgramName(list.id, list.programCount, name), kResultOk);
+        for (int32 k = 1; k < list.programCount; k++) {
+            units->getProgramName(list.id, k, name);
+            units->getProgramInfo(list.id, k, "MusicalInstrument", bank);
+            listed.push_back({text(name), text(bank)});
+        }
+    }
+    units->release();
+    return listed;
+}
+
+// As a host's program menu does: the controller first, then the parameter's point.
+bool CVst3::ChoosePreset(int n, std::vector<SPoint>& points, int offset, int* at) {
+    *at = offset;
+    SHandler handler;
+    Controller->setComponentHandler(&handler);
+    bool taken = false;
+    if (n < 0) { // by a name the list lacks, as a host's text field sends it
+        String128 name = {u'N', u'o', u'p', u'e', 0};
+        ParamValue v = -1;
+        taken = Controller->getParamValueByString(ProgramIndex, name, v) == kResultOk;
+    } else {
+        const double v = (n + 1.0) / (ProgramCount - 1);
+        Controller->setParamNormalized(ProgramIndex, v);
+        EXPECT_EQ(handler.Edits, std::vector<std::string>{"restart 4"}) << "the host rereads";
+        for (int i = 0; i < Count; i++)
+            EXPECT_EQ(Controller->getParamNormalized(static_cast<ParamID>(i)),
+                      KestrelPresets[n].Values[i]);
+        points.push_back({offset, ProgramIndex, v});
+        taken = true;
+    }
+    Controller->setComponentHandler(nullptr);
+    return taken;
 }
 
 // A frame that offers no run loop: nothing would serve the editor.
@@ -462,6 +539,34 @@ public:
         SBytes stream;
         Instance->State->save(Instance->Plugin, &stream.Out);
         return stream.Data;
+    }
+    std::vector<SListed> PresetList() override {
+        SPresetIndex index;
+        EXPECT_TRUE(index.Crawl());
+        EXPECT_EQ(index.Locations.size(), 1u);
+        EXPECT_EQ(index.Locations[0].kind, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN);
+        std::vector<SListed> listed;
+        for (const SPresetIndex::SPreset& p : index.Found) {
+            EXPECT_EQ(p.Plugins, std::vector<std::string>{"clap:" KestrelClapId});
+            listed.push_back({p.Name, index.Packs[p.Pack]});
+        }
+        return listed;
+    }
+    // Through preset-load, between blocks: the values apply at the next block's start.
+    bool ChoosePreset(int n, std::vector<SPoint>&, int, int* at) override {
+        *at = 0;
+        const clap_plugin_t* p = Instance->Plugin;
+        auto* load = static_cast<const clap_plugin_preset_load_t*>(
+            p->get_extension(p, CLAP_EXT_PRESET_LOAD));
+        const std::string key = n < 0 ? "no-such-room" : KestrelPresetKey(KestrelPresets[n]);
+        Host.Said.clear();
+        const bool taken = load && load->from_location(p, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN,
+                                                       nullptr, key.c_str());
+        if (taken)
+            EXPECT_EQ(Host.Said, (std::vector<std::string>{"rescan 1", "loaded " + key}));
+        else
+            EXPECT_TRUE(Host.Said.size() == 1 && Host.Said[0].rfind("error ", 0) == 0);
+        return taken;
     }
     std::optional<uint32_t> Tail() override {
         const clap_plugin_t* p = Instance->Plugin;
@@ -650,6 +755,7 @@ const std::vector<SCase>& Cases() {
             add(name, 44100, 512, EPoints::Dense).Host = kind;
         for (int rate : {44100, 96000})
             add("Bypass" + std::to_string(rate), rate, 512, EPoints::Dense).Host = EHost::Bypass;
+        add("FactoryPresets", 48000, 256, EPoints::Dense).Host = EHost::Presets;
         for (double scale : {1.0, 1.5, 2.0}) {
             SCase& k = add("Scale" + std::to_string(static_cast<int>(scale * 100)), 44100, 512,
                            EPoints::None);
@@ -839,6 +945,47 @@ void CheckBypass(CFormat& format, CVst2& reference, const SCase& c) {
     RunBoth(format, reference, c, 4, EPoints::None, 11);
 }
 
+// The factory presets: listed with their names and banks, each chosen as the format's
+// hosts choose it, giving the table's values and the VST 2 build's samples with those
+// values set at that frame (what kestrel-render --preset sets); a name the table lacks
+// is refused and changes nothing.
+void CheckPresets(CFormat& format, CVst2& reference, const SCase& c) {
+    const std::vector<SListed> listed = format.PresetList();
+    ASSERT_EQ(listed.size(), static_cast<size_t>(KestrelPresetCount));
+    for (int n = 0; n < KestrelPresetCount; n++) {
+        EXPECT_EQ(listed[n].Name, KestrelPresets[n].Name);
+        EXPECT_EQ(listed[n].Bank, KestrelPresetBanks[KestrelPresets[n].Bank]);
+    }
+    RunBoth(format, reference, c, 2, EPoints::Dense, 12);
+    for (int n = -1; n < KestrelPresetCount; n++) {
+        std::vector<double> before(Count);
+        for (int i = 0; i < Count; i++)
+            before[i] = format.Value(i);
+        std::vector<SPoint> points, values;
+        int at = 0;
+        ASSERT_EQ(format.ChoosePreset(n, points, 100, &at), n >= 0) << "preset " << n;
+        for (int i = 0; i < Count && n >= 0; i++)
+            values.push_back({at, i, KestrelPresets[n].Values[i]});
+        std::vector<float> l = Noise(static_cast<size_t>(c.Block), 30 + n), r(l), rl(l), rr(l);
+        format.Process(l.data(), r.data(), c.Block, points);
+        RunPieces(reference, rl.data(), rr.data(), c.Block, values, format.Merges());
+        ASSERT_TRUE(l == rl && r == rr) << "preset " << n << ": the VST 2 build's samples";
+        ExpectValues(format, n >= 0 ? std::vector<double>(KestrelPresets[n].Values,
+                                                          KestrelPresets[n].Values + Count)
+                                    : before);
+        if (points.empty() || n != 3) continue;
+        // A value moved after the choice, then the host sends the program in force again
+        // (as hosts do at the start of playback): the moved value stays.
+        for (const std::vector<SPoint>& sent : {std::vector<SPoint>{{0, 8, 0.125}}, points}) {
+            format.Process(l.data(), r.data(), c.Block, sent);
+            RunPieces(reference, rl.data(), rr.data(), c.Block,
+                      sent[0].Index == 8 ? sent : std::vector<SPoint>{}, format.Merges());
+            ASSERT_TRUE(l == rl && r == rr);
+        }
+        EXPECT_EQ(format.Value(8), 0.125);
+    }
+}
+
 struct SCell {
     size_t Format, Case;
 };
@@ -856,6 +1003,7 @@ TEST_P(Matrix, EqualsTheVst2Build) {
     if (c.Host) {
         const EHost h = *c.Host;
         if (h == EHost::Bypass) return CheckBypass(*format, reference, c);
+        if (h == EHost::Presets) return CheckPresets(*format, reference, c);
         if (h == EHost::RateChange || h == EHost::Reset || h == EHost::Reactivate) {
             RunBoth(*format, reference, c, 4, EPoints::Dense, 3);
             if (h == EHost::RateChange) {

@@ -117,7 +117,9 @@ struct SHandler : SHostObject<IComponentHandler> {
     tresult PLUGIN_API endEdit(ParamID id) override {
         return Edits.push_back("end " + std::to_string(id)), kResultOk;
     }
-    tresult PLUGIN_API restartComponent(int32) override { return kResultOk; }
+    tresult PLUGIN_API restartComponent(int32 flags) override {
+        return Edits.push_back("restart " + std::to_string(flags)), kResultOk;
+    }
     std::vector<std::string> Edits;
 };
 
