@@ -103,8 +103,8 @@ TEST(Heap, Lv2RunAllocatesNothingUnderAutomation) {
 #endif
 
 #if defined(KESTREL_CLAP_FILE)
-// The formats that take points inside a block: each parameter, the bypass switch among
-// them, moved at two offsets of every block, switched both ways.
+// The formats that take points inside a block: each parameter, the bypass switch and the
+// program list among them, moved at two offsets of every block, switched both ways.
 TEST(Heap, SampleAccurateFormatsAllocateNothingUnderAutomationOrBypass) {
     constexpr int Blocks = 24, Frames = 256;
     std::vector<float> l(Frames, 0.1f), r(l);
@@ -126,7 +126,7 @@ TEST(Heap, SampleAccurateFormatsAllocateNothingUnderAutomationOrBypass) {
     processor->setupProcessing(setup);
     component->setActive(1);
     processor->setProcessing(1);
-    for (int index = 0; index < 15; index++) {
+    for (int index = 0; index < 16; index++) { // VST 3's program list last
         // The host's lists are made before counting starts: only the plug-in counts.
         std::vector<ClapTest::SEvents> events(Blocks);
         std::vector<SChanges> changes(Blocks);

@@ -4,6 +4,7 @@
 #include "editor/KestrelGUI.h"
 #include "editor/ModelEditor.h"
 #include "platform/Testing.h"
+#include "plugin/FactoryPresets.h"
 #include "plugin/FormatIds.h"
 #include "support/FakeHost.h"
 #include "support/HeadlessEditor.h"
@@ -20,6 +21,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <thread>
 
@@ -209,6 +212,53 @@ TEST(Vst3, SamplesAreTheVst2BuildsWithAndWithoutParameterPoints) {
         }
     }
     EXPECT_EQ(p.Silence, 3u) << "the tail has died away: both outputs flagged silent";
+}
+
+// Every factory preset file, read as hosts read the container: the processor's class,
+// then its 'Comp' chunk into setState and setComponentState, gives the table's values,
+// and the program list shows the preset.
+TEST(Vst3, EveryPresetFileLoadsTheTablesValues) {
+    auto word = [](const std::vector<unsigned char>& b, size_t at, int width) {
+        uint64_t v = 0;
+        for (int k = width - 1; k >= 0; k--)
+            v = v << 8 | b[at + k];
+        return v;
+    };
+    for (int n = 0; n < KestrelPresetCount; n++) {
+        const SKestrelPreset& preset = KestrelPresets[n];
+        std::ifstream in(std::string(KESTREL_VST3_PRESETS) + "/" + KestrelPresetBanks[preset.Bank] +
+                             "/" + preset.Name + ".vstpreset",
+                         std::ios::binary);
+        const std::vector<unsigned char> file{std::istreambuf_iterator<char>(in), {}};
+        ASSERT_GT(file.size(), 48u) << preset.Name;
+        EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "VST3");
+        EXPECT_EQ(word(file, 4, 4), 1u);
+        EXPECT_EQ(std::string(file.begin() + 8, file.begin() + 40),
+                  "565354424D4B53626D6B65737472656C");
+        const size_t list = word(file, 40, 8);
+        ASSERT_LE(list + 8, file.size());
+        ASSERT_EQ(std::string(file.begin() + list, file.begin() + list + 4), "List");
+        ASSERT_EQ(word(file, list + 4, 4), 1u);
+        ASSERT_EQ(std::string(file.begin() + list + 8, file.begin() + list + 12), "Comp");
+        const size_t at = word(file, list + 12, 8), size = word(file, list + 20, 8);
+        ASSERT_LE(at + size, list);
+        const std::vector<unsigned char> comp(file.begin() + at, file.begin() + at + size);
+        SPlugin p;
+        SStream s1(comp), s2(comp);
+        ASSERT_EQ(p.Component->setState(&s1), kResultOk) << preset.Name;
+        ASSERT_EQ(p.Controller->setComponentState(&s2), kResultOk);
+        SStream saved;
+        p.Component->getState(&saved);
+        for (int i = 0; i < 14; i++) {
+            double v;
+            std::memcpy(&v, saved.Bytes.data() + 8 + 8 * i, 8);
+            EXPECT_EQ(v, preset.Values[i]) << preset.Name << " " << i;
+            EXPECT_EQ(p.Controller->getParamNormalized(i), preset.Values[i]);
+        }
+        String128 shown{};
+        p.Controller->getParamStringByValue(15, p.Controller->getParamNormalized(15), shown);
+        EXPECT_EQ(Text(shown), preset.Name);
+    }
 }
 
 TEST(Vst3, StateRoundTripsAndACorruptOneChangesNothing) {
