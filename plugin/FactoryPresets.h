@@ -27,7 +27,7 @@ inline constexpr int KestrelPresetBankCount = 4;
 inline constexpr SKestrelPreset KestrelPresets[] = {
     {"Tight Small Room",
      0,
-     {0.3f, 0.3f, 0.7f, 0.3f, 0.4f, 0.7f, 0.6f, 0.7f, 0.0f, 0.05f, 0.75f, 0.3f, 0.85f, 0.7f}},
+     {0.3f, 0.3f, 0.7f, 0.3f, 0.4f, 0.7f, 0.6f, 0.7f, 0.0f, 0.0f, 0.75f, 0.3f, 0.85f, 0.7f}},
     {"Bright Small Room",
      0,
      {0.2f, 0.2f, 0.8f, 0.2f, 0.4f, 0.8f, 0.6f, 0.8f, 0.1f, 0.1f, 0.3f, 0.38f, 1.0f, 0.7f}},

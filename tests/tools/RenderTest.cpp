@@ -4,6 +4,7 @@
 
 #include "PixelFont.h"
 #include "Plot.h"
+#include "plugin/FactoryPresets.h"
 #include "support/Shell.h"
 
 #include <dirent.h>
@@ -109,6 +110,75 @@ TEST(Render, ListsParametersWithTheirTexts) {
     EXPECT_NE(r.Output.find("\"Room Width\"   1.000000  30m"), std::string::npos) << r.Output;
     EXPECT_NE(r.Output.find("20m"), std::string::npos) << r.Output;
     EXPECT_NE(r.Output.find("11025Hz"), std::string::npos);
+}
+
+// --preset sets the preset's fourteen values, exactly: the render equals one with the
+// same values given one by one; a preset the table lacks is refused with the way to the
+// list, and --list-presets lists every preset under its bank.
+TEST(Render, APresetIsItsFourteenValues) {
+    const std::string in = Temp("preset-in.wav");
+    WriteMonoImpulse(in, 2000);
+    for (int n : {0, KestrelPresetCount / 2, KestrelPresetCount - 1}) {
+        std::string params;
+        for (int i = 0; i < 14; i++) {
+            char one[48];
+            std::snprintf(one, sizeof one, " --param %d=%.9g", i, KestrelPresets[n].Values[i]);
+            params += one;
+        }
+        const std::string a = Temp("preset-a.wav"), b = Temp("preset-b.wav");
+        ASSERT_EQ(RunRender("--float --tail 1 --preset '" + std::string(KestrelPresets[n].Name) +
+                            "' " + in + " " + a)
+                      .Exit,
+                  0);
+        ASSERT_EQ(RunRender("--float --tail 1" + params + " " + in + " " + b).Exit, 0);
+        SF_INFO ia{}, ib{};
+        const std::vector<float> x = ReadFrames(a, &ia), y = ReadFrames(b, &ib);
+        EXPECT_TRUE(!x.empty() && x == y) << KestrelPresets[n].Name;
+    }
+    const SShellResult none = RunRender("--preset 'Broom Cupboard' --list-params");
+    EXPECT_EQ(none.Exit, 2);
+    EXPECT_NE(none.Output.find("no factory preset 'Broom Cupboard' (--list-presets lists them)"),
+              std::string::npos)
+        << none.Output;
+    const SShellResult listed = RunRender("--list-presets");
+    ASSERT_EQ(listed.Exit, 0) << listed.Output;
+    for (const SKestrelPreset& p : KestrelPresets)
+        EXPECT_NE(
+            listed.Output.find(std::string(KestrelPresetBanks[p.Bank]) + ": " + p.Name + "\n"),
+            std::string::npos)
+            << p.Name;
+}
+
+// Every preset sounds different: two rooms of one size never have reverberation times
+// within 5 % of each other. Measured by the renderer, as the README's table is.
+TEST(Render, PresetsOfOneRoomSizeDifferInReverberationTime) {
+    const SShellResult r = RunRender("--list-presets --measure");
+    ASSERT_EQ(r.Exit, 0) << r.Output;
+    struct SRow {
+        std::string Name, Size;
+        double T30;
+    };
+    std::vector<SRow> rows;
+    for (size_t at = r.Output.find("\n| "); at != std::string::npos;
+         at = r.Output.find("\n| ", at + 1)) {
+        const std::string line = r.Output.substr(at + 1, r.Output.find('\n', at + 1) - at - 1);
+        std::vector<std::string> cells;
+        for (size_t from = 1, bar; (bar = line.find(" |", from)) != std::string::npos;
+             from = bar + 2)
+            cells.push_back(line.substr(from + 1, bar - from - 1));
+        if (cells.size() == 6 && cells[3] != "T30" && cells[3].find("---") == std::string::npos)
+            rows.push_back({cells[1], cells[2], std::atof(cells[3].c_str())});
+    }
+    ASSERT_EQ(rows.size(), static_cast<size_t>(KestrelPresetCount)) << r.Output;
+    for (size_t a = 0; a < rows.size(); a++) {
+        EXPECT_GT(rows[a].T30, 0.05) << rows[a].Name;
+        for (size_t b = a + 1; b < rows.size(); b++)
+            if (rows[a].Size == rows[b].Size) {
+                EXPECT_GT(std::fabs(rows[a].T30 - rows[b].T30),
+                          0.05 * std::max(rows[a].T30, rows[b].T30))
+                    << rows[a].Name << " and " << rows[b].Name;
+            }
+    }
 }
 
 TEST(Render, MistakesGetOneClearLineAndAFailingStatus) {
