@@ -178,9 +178,11 @@ tresult PLUGIN_API CController::setParamNormalized(ParamID id, ParamValue value)
         const int program = KestrelProgramOf(held);
         if (program == KestrelProgramOf(Values[id])) return kResultOk;
         Values[id] = ProgramNormalized(program);
+        // The processor tells the host the new values as changes of its own: a
+        // restartComponent from here deadlocks hosts that call this under a lock their
+        // handler takes.
         for (int i = 0; i < KestrelPropertyCount; i++)
             Values[i] = KestrelProgramValue(program, i);
-        if (Handler) Handler->restartComponent(kParamValuesChanged);
         return kResultOk;
     }
     Values[id] = id == KestrelBypassIndex ? (held >= 0.5 ? 1 : 0) : held;

@@ -76,7 +76,6 @@ enum {
     kIsBypass = 0x10000
 };
 enum { kRootUnitId = 0, kNoParentUnitId = -1 };
-enum { kParamValuesChanged = 0x4 }; // restartComponent
 
 using UnitID = int32;
 using ProgramListID = int32;

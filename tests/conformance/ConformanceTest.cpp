@@ -287,7 +287,16 @@ public:
         data.inputs = &in;
         data.outputs = &out;
         data.inputParameterChanges = &changes;
+        SChanges told;
+        told.Queues.reserve(KestrelPresetCount); // the queues' addresses hold
+        data.outputParameterChanges = &told;
         ASSERT_EQ(Processor->process(data), kResultOk);
+        if (Told >= 0) { // a program was chosen: the processor tells the host its values
+            ASSERT_EQ(told.Queues.size(), static_cast<size_t>(Count));
+            for (const SQueue& q : told.Queues)
+                EXPECT_EQ(q.Points.at(0).second, KestrelPresets[Told].Values[q.Id]);
+            Told = -1;
+        }
         for (const SPoint& p : points) // the host shows its automation to the controller
             Controller->setParamNormalized(static_cast<ParamID>(p.Index), p.Value);
         for (int c = 0; c < 2; c++) {
@@ -354,6 +363,7 @@ public:
     IAudioProcessor* Processor = nullptr;
     IEditController* Controller = nullptr;
     IConnectionPoint* Points[2] = {};
+    int Told = -1; // a preset chosen, whose values the next process call must tell
 };
 
 // The tail a format reports: some seconds of a reverb, longer as Feedback rises.
@@ -417,7 +427,8 @@ bool CVst3::ChoosePreset(int n, std::vector<SPoint>& points, int offset, int* at
     } else {
         const double v = (n + 1.0) / (ProgramCount - 1);
         Controller->setParamNormalized(ProgramIndex, v);
-        EXPECT_EQ(handler.Edits, std::vector<std::string>{"restart 4"}) << "the host rereads";
+        EXPECT_TRUE(handler.Edits.empty()) << "nothing of the host's is called back";
+        Told = n;
         for (int i = 0; i < Count; i++)
             EXPECT_EQ(Controller->getParamNormalized(static_cast<ParamID>(i)),
                       KestrelPresets[n].Values[i]);

@@ -83,7 +83,11 @@ struct SQueue : SHostObject<IParamValueQueue> {
         value = Points[i].second;
         return kResultOk;
     }
-    tresult PLUGIN_API addPoint(int32, ParamValue, int32&) override { return kResultFalse; }
+    tresult PLUGIN_API addPoint(int32 offset, ParamValue value, int32& index) override {
+        index = static_cast<int32>(Points.size());
+        Points.push_back({offset, value});
+        return kResultOk;
+    }
     ParamID Id;
     std::vector<std::pair<int32, ParamValue>> Points;
 };
@@ -94,8 +98,13 @@ struct SChanges : SHostObject<IParameterChanges> {
     IParamValueQueue* PLUGIN_API getParameterData(int32 i) override {
         return i >= 0 && i < getParameterCount() ? &Queues[i] : nullptr;
     }
-    IParamValueQueue* PLUGIN_API addParameterData(const ParamID&, int32&) override {
-        return nullptr;
+    // The plug-in's own changes (output): a queue a parameter, as hosts keep them.
+    IParamValueQueue* PLUGIN_API addParameterData(const ParamID& id, int32& index) override {
+        for (size_t q = 0; q < Queues.size(); q++)
+            if (Queues[q].Id == id) return index = static_cast<int32>(q), &Queues[q];
+        Queues.emplace_back(id);
+        index = static_cast<int32>(Queues.size() - 1);
+        return &Queues.back();
     }
     void Add(ParamID id, int32 offset, double value) {
         for (SQueue& q : Queues)
