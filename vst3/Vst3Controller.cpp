@@ -181,8 +181,16 @@ tresult PLUGIN_API CController::setParamNormalized(ParamID id, ParamValue value)
         // The processor tells the host the new values as changes of its own: a
         // restartComponent from here deadlocks hosts that call this under a lock their
         // handler takes.
-        for (int i = 0; i < KestrelPropertyCount; i++)
-            Values[i] = KestrelProgramValue(program, i);
+        for (int i = 0; i < KestrelPropertyCount; i++) {
+            const double v = KestrelProgramValue(program, i);
+            if (v == Values[i]) continue;
+            Values[i] = v;
+            if (Handler) {
+                Handler->beginEdit(static_cast<ParamID>(i));
+                Handler->performEdit(static_cast<ParamID>(i), v);
+                Handler->endEdit(static_cast<ParamID>(i));
+            }
+        }
         return kResultOk;
     }
     Values[id] = id == KestrelBypassIndex ? (held >= 0.5 ? 1 : 0) : held;

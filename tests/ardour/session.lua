@@ -1,9 +1,12 @@
 -- A session with a track of noise into the reverb, two parameters set, saved:
---   ardour7-lua session.lua FOLDER NAME vst2|vst3|lv2[+bypass]|none [TRACKS] [RATE]
+--   ardour7-lua session.lua FOLDER NAME vst2|vst3|lv2[+bypass|+preset]|none [TRACKS] [RATE]
 -- TRACKS tracks (1 by default) each have their own instance; RATE defaults to 44100.
--- "+bypass": the host's own bypass switch is on; "none": the noise alone.
+-- "+bypass": the host's own bypass switch is on; "+preset": the factory preset "Large
+-- Hall" from the host's preset menu instead of the two values; "none": the noise alone.
 local dir, name = arg[1], arg[2]
 local kind, bypass = arg[3]:gsub("%+bypass$", "")
+local preset
+kind, preset = kind:gsub("%+preset$", "")
 local tracks, rate = tonumber(arg[4] or "1"), tonumber(arg[5] or "44100")
 AudioEngine:set_backend("None (Dummy)", "", "")
 local s = create_session(dir, name, rate)
@@ -26,8 +29,14 @@ for n = 1, tracks do
   end
   assert(not p:isnil(), "no plug-in")
   t:add_processor_by_index(p, 1, nil, true)
-  ARDOUR.LuaAPI.set_processor_param(p, 8, 0.5)   -- Room Width
-  ARDOUR.LuaAPI.set_processor_param(p, 11, 0.25) -- Feedback
+  if preset > 0 then
+    local plugin = p:to_plugininsert():plugin(0)
+    assert(plugin:load_preset(plugin:preset_by_label("Large Hall")), "no preset loaded")
+    os.execute("sleep 0.5") -- a cycle of the engine: the processor takes it
+  else
+    ARDOUR.LuaAPI.set_processor_param(p, 8, 0.5)   -- Room Width
+    ARDOUR.LuaAPI.set_processor_param(p, 11, 0.25) -- Feedback
+  end
   if bypass > 0 then
     -- The switch on the plug-in's strip: a plug-in that declares its own gets it.
     p:to_plugininsert():enable(false)

@@ -294,7 +294,8 @@ public:
         if (Told >= 0) { // a program was chosen: the processor tells the host its values
             ASSERT_EQ(told.Queues.size(), static_cast<size_t>(Count));
             for (const SQueue& q : told.Queues)
-                EXPECT_EQ(q.Points.at(0).second, KestrelPresets[Told].Values[q.Id]);
+                EXPECT_EQ(static_cast<float>(q.Points.at(0).second),
+                          static_cast<float>(KestrelPresets[Told].Values[q.Id]));
             Told = -1;
         }
         for (const SPoint& p : points) // the host shows its automation to the controller
@@ -427,7 +428,10 @@ bool CVst3::ChoosePreset(int n, std::vector<SPoint>& points, int offset, int* at
     } else {
         const double v = (n + 1.0) / (ProgramCount - 1);
         Controller->setParamNormalized(ProgramIndex, v);
-        EXPECT_TRUE(handler.Edits.empty()) << "nothing of the host's is called back";
+        // The values that change reach the host as edits, one gesture each.
+        const char* const gesture[3] = {"begin", "perform", "end"};
+        for (size_t e = 0; e < handler.Edits.size(); e++)
+            EXPECT_EQ(handler.Edits[e].substr(0, handler.Edits[e].find(' ')), gesture[e % 3]);
         Told = n;
         for (int i = 0; i < Count; i++)
             EXPECT_EQ(Controller->getParamNormalized(static_cast<ParamID>(i)),
@@ -806,9 +810,9 @@ std::vector<SPoint> PointsFor(EPoints kind, int n, int block, std::mt19937& rand
         for (int at = 0; at < n; at += 32)
             p.push_back({at, block % 2 ? 0 : 12, Sixty4th(random)});
         break;
-    case EPoints::Repeats: // the values in force, sent again, and one change
+    case EPoints::Repeats: // the values in force, sent again (as floats, as hosts keep them)
         for (int i = 0; i < Count; i++)
-            p.push_back({0, i, current(i)});
+            p.push_back({0, i, static_cast<float>(current(i))});
         p.push_back({n / 2, 4, Sixty4th(random)});
         p.push_back({n / 2 + 40, 4, current(4)});
         break;
@@ -981,9 +985,12 @@ void CheckPresets(CFormat& format, CVst2& reference, const SCase& c) {
         format.Process(l.data(), r.data(), c.Block, points);
         RunPieces(reference, rl.data(), rr.data(), c.Block, values, format.Merges());
         ASSERT_TRUE(l == rl && r == rr) << "preset " << n << ": the VST 2 build's samples";
-        ExpectValues(format, n >= 0 ? std::vector<double>(KestrelPresets[n].Values,
-                                                          KestrelPresets[n].Values + Count)
-                                    : before);
+        // As hosts hold values, in floats: a value a float cannot tell from the table's is
+        // no change, in every format.
+        for (int i = 0; i < Count; i++)
+            EXPECT_EQ(static_cast<float>(format.Value(i)),
+                      static_cast<float>(n >= 0 ? KestrelPresets[n].Values[i] : before[i]))
+                << "preset " << n << ", parameter " << i;
         if (points.empty() || n != 3) continue;
         // A value moved after the choice, then the host sends the program in force again
         // (as hosts do at the start of playback): the moved value stays.
