@@ -178,9 +178,10 @@ tresult PLUGIN_API CController::setParamNormalized(ParamID id, ParamValue value)
         const int program = KestrelProgramOf(held);
         if (program == KestrelProgramOf(Values[id])) return kResultOk;
         Values[id] = ProgramNormalized(program);
-        // The processor tells the host the new values as changes of its own: a
-        // restartComponent from here deadlocks hosts that call this under a lock their
-        // handler takes.
+        // The values that change reach the host as edits, which it shows, records and
+        // saves with the session. (A restartComponent from here deadlocks hosts that call
+        // this under a lock their handler takes; changes the processor would report
+        // instead come back late and undo the user's next move.)
         for (int i = 0; i < KestrelPropertyCount; i++) {
             const double v = KestrelProgramValue(program, i);
             if (v == Values[i]) continue;

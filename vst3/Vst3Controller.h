@@ -42,8 +42,8 @@ public:
     tresult PLUGIN_API setState(IBStream* state) override;
     tresult PLUGIN_API getState(IBStream* state) override;
     int32 PLUGIN_API getParameterCount() override { return KestrelPointKinds; }
-    // A program chosen here sets the controller's fourteen values to the program's; the
-    // processor sets its own and tells the host of them.
+    // A program chosen here sets the controller's fourteen values to the program's and
+    // tells the host of those that change, as edits; the processor sets its own.
     tresult PLUGIN_API getParameterInfo(int32 index, ParameterInfo& info) override;
     tresult PLUGIN_API getParamStringByValue(ParamID id, ParamValue value,
                                              String128 string) override;

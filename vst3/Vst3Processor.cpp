@@ -171,19 +171,6 @@ uint32 PLUGIN_API CProcessor::getTailSamples() {
     return samples > 0 && samples < 4e9 ? static_cast<uint32>(samples) : kInfiniteTail;
 }
 
-// The values a program set, as changes of the processor's own for the host: it shows them
-// and passes them to the controller. (Telling it through the controller's
-// restartComponent instead, from inside the host's program change, deadlocks a host that
-// holds its process lock across that call.)
-void CProcessor::TellValues(IParameterChanges* changes) {
-    for (int i = 0; i < KestrelPropertyCount && changes; i++) {
-        int32 index = 0;
-        const ParamID id = static_cast<ParamID>(i);
-        if (IParamValueQueue* queue = changes->addParameterData(id, index))
-            queue->addPoint(0, Machine->GetProperty(i), index);
-    }
-}
-
 void CProcessor::GatherPoints(IParameterChanges* changes, int frames) {
     Points.Clear();
     const int32 queues = changes ? changes->getParameterCount() : 0;
@@ -209,8 +196,7 @@ tresult PLUGIN_API CProcessor::process(ProcessData& data) {
         if (!Machine) return kNotInitialized;
         const int frames = std::max(0, data.numSamples);
         GatherPoints(data.inputParameterChanges, frames);
-        bool told = false; // a program was chosen: the host hears of its values
-        auto apply = [this, &told](int index, double value) {
+        auto apply = [this](int index, double value) {
             if (index != KestrelProgramIndex)
                 return KestrelApplyPoint(*Machine, Bypass, index, value);
             // Only a change of program is one: hosts send the value in force again.
@@ -218,13 +204,11 @@ tresult PLUGIN_API CProcessor::process(ProcessData& data) {
             if (!std::isfinite(value) || program == Program.load(std::memory_order_relaxed)) return;
             Program.store(program, std::memory_order_relaxed);
             KestrelApplyProgram(*Machine, program);
-            told = true;
         };
         const bool audio =
             frames > 0 && data.numInputs > 0 && data.numOutputs > 0 && data.inputs && data.outputs;
         if (!audio) { // a flush: the changes alone
             KestrelSplitBlock(Points.Data(), Points.Size(), 0, apply, [](int, int) {});
-            if (told) TellValues(data.outputParameterChanges);
             return kResultOk;
         }
         AudioBusBuffers& in = data.inputs[0];
@@ -238,7 +222,6 @@ tresult PLUGIN_API CProcessor::process(ProcessData& data) {
                 Bypass.Run(*Machine, in.channelBuffers32, in.numChannels, out.channelBuffers32,
                            out.numChannels, start, n);
         });
-        if (told) TellValues(data.outputParameterChanges);
         out.silenceFlags = 0;
         for (int c = 0; c < out.numChannels && c < 64; c++) {
             const bool zeros = doubles ? out.channelBuffers64 && out.channelBuffers64[c] &&

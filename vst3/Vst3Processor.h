@@ -73,7 +73,6 @@ public:
 
 private:
     void GatherPoints(IParameterChanges* changes, int frames);
-    void TellValues(IParameterChanges* changes); // audio thread: the host's queues
     void TellRate() {
         if (RateSet) Link.Send(RateMessage, RateAttribute, Host.Rate);
     }

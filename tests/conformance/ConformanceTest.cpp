@@ -287,17 +287,7 @@ public:
         data.inputs = &in;
         data.outputs = &out;
         data.inputParameterChanges = &changes;
-        SChanges told;
-        told.Queues.reserve(KestrelPresetCount); // the queues' addresses hold
-        data.outputParameterChanges = &told;
         ASSERT_EQ(Processor->process(data), kResultOk);
-        if (Told >= 0) { // a program was chosen: the processor tells the host its values
-            ASSERT_EQ(told.Queues.size(), static_cast<size_t>(Count));
-            for (const SQueue& q : told.Queues)
-                EXPECT_EQ(static_cast<float>(q.Points.at(0).second),
-                          static_cast<float>(KestrelPresets[Told].Values[q.Id]));
-            Told = -1;
-        }
         for (const SPoint& p : points) // the host shows its automation to the controller
             Controller->setParamNormalized(static_cast<ParamID>(p.Index), p.Value);
         for (int c = 0; c < 2; c++) {
@@ -364,7 +354,6 @@ public:
     IAudioProcessor* Processor = nullptr;
     IEditController* Controller = nullptr;
     IConnectionPoint* Points[2] = {};
-    int Told = -1; // a preset chosen, whose values the next process call must tell
 };
 
 // The tail a format reports: some seconds of a reverb, longer as Feedback rises.
@@ -428,11 +417,13 @@ bool CVst3::ChoosePreset(int n, std::vector<SPoint>& points, int offset, int* at
     } else {
         const double v = (n + 1.0) / (ProgramCount - 1);
         Controller->setParamNormalized(ProgramIndex, v);
-        // The values that change reach the host as edits, one gesture each.
+        // The values that change reach the host as edits, one gesture each, with the
+        // preset's values.
         const char* const gesture[3] = {"begin", "perform", "end"};
         for (size_t e = 0; e < handler.Edits.size(); e++)
             EXPECT_EQ(handler.Edits[e].substr(0, handler.Edits[e].find(' ')), gesture[e % 3]);
-        Told = n;
+        for (const auto& [id, value] : handler.Performed)
+            EXPECT_EQ(value, KestrelPresets[n].Values[id]) << "parameter " << id;
         for (int i = 0; i < Count; i++)
             EXPECT_EQ(Controller->getParamNormalized(static_cast<ParamID>(i)),
                       KestrelPresets[n].Values[i]);

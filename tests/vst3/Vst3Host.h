@@ -120,7 +120,8 @@ struct SHandler : SHostObject<IComponentHandler> {
     tresult PLUGIN_API beginEdit(ParamID id) override {
         return Edits.push_back("begin " + std::to_string(id)), kResultOk;
     }
-    tresult PLUGIN_API performEdit(ParamID id, ParamValue) override {
+    tresult PLUGIN_API performEdit(ParamID id, ParamValue value) override {
+        Performed.push_back({id, value});
         return Edits.push_back("perform " + std::to_string(id)), kResultOk;
     }
     tresult PLUGIN_API endEdit(ParamID id) override {
@@ -130,6 +131,7 @@ struct SHandler : SHostObject<IComponentHandler> {
         return Edits.push_back("restart " + std::to_string(flags)), kResultOk;
     }
     std::vector<std::string> Edits;
+    std::vector<std::pair<ParamID, ParamValue>> Performed;
 };
 
 // The frame and its run loop: handlers and timers wait here until the test serves them.
