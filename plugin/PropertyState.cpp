@@ -16,9 +16,11 @@ constexpr uint32_t MostValues = 4096;
 // The trailer's words, each a tag and then its value.
 constexpr unsigned char BypassTag[4] = {'K', 'B', 'Y', 'P'};
 constexpr unsigned char ProgramTag[4] = {'K', 'P', 'R', 'G'};
+constexpr unsigned char EditedTag[4] = {'K', 'E', 'D', 'T'};
 
 bool OurTag(const unsigned char* p) {
-    return std::memcmp(p, BypassTag, 4) == 0 || std::memcmp(p, ProgramTag, 4) == 0;
+    return std::memcmp(p, BypassTag, 4) == 0 || std::memcmp(p, ProgramTag, 4) == 0 ||
+           std::memcmp(p, EditedTag, 4) == 0;
 }
 
 // The block's length, or 0 for what is not a whole block.
@@ -102,6 +104,7 @@ void KestrelAppendSwitches(std::vector<unsigned char>& state, const SKestrelSwit
     };
     put(BypassTag, switches.Bypassed ? 1 : 0);
     put(ProgramTag, static_cast<uint32_t>(switches.Program > 0 ? switches.Program : 0));
+    if (switches.Edited >= 0) put(EditedTag, static_cast<uint32_t>(switches.Edited));
 }
 
 SKestrelSwitches KestrelReadSwitches(const unsigned char* data, size_t size) {
@@ -111,6 +114,8 @@ SKestrelSwitches KestrelReadSwitches(const unsigned char* data, size_t size) {
         const uint32_t value = ReadU32(data + at + 4);
         if (std::memcmp(data + at, BypassTag, 4) == 0)
             switches.Bypassed = value != 0;
+        else if (std::memcmp(data + at, EditedTag, 4) == 0)
+            switches.Edited = value;
         else if (value < 0x10000) // more presets than any list holds: none
             switches.Program = static_cast<int>(value);
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 class CMachine;
@@ -31,6 +32,9 @@ bool KestrelParseState(const unsigned char* data, size_t size, double* values, i
 struct SKestrelSwitches {
     bool Bypassed = false;
     int Program = 0; // a format's program list: 0, the defaults; 1 + n, factory preset n
+    // An edit side's own state: which values its editor moved (bit i, property i) since
+    // it last read the processor's; -1, none said (a state from before there was a word).
+    int64_t Edited = -1;
 };
 void KestrelAppendSwitches(std::vector<unsigned char>& state, const SKestrelSwitches& switches);
 SKestrelSwitches KestrelReadSwitches(const unsigned char* data, size_t size);

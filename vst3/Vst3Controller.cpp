@@ -64,19 +64,27 @@ tresult PLUGIN_API CController::terminate() {
     return kResultOk;
 }
 
-tresult CController::TakeValues(IBStream* state, bool emptyIsNothing) {
+tresult CController::TakeValues(IBStream* state, bool own) {
     try {
         std::vector<unsigned char> bytes;
         if (!ReadAll(state, bytes)) return kResultFalse;
-        if (bytes.empty() && emptyIsNothing) return kResultOk;
+        if (bytes.empty() && own) return kResultOk;
         double values[KestrelPropertyCount];
         int held = 0;
         if (!KestrelParseState(bytes.data(), bytes.size(), values, KestrelPropertyCount, &held))
             return kResultFalse;
-        for (int i = 0; i < held && i < KestrelPropertyCount; i++)
-            setParamNormalized(static_cast<ParamID>(i), values[i]);
         const SKestrelSwitches switches = KestrelReadSwitches(bytes.data(), bytes.size());
-        Values[KestrelBypassIndex] = switches.Bypassed ? 1 : 0;
+        // The processor's state is the truth; the controller's own adds only the values
+        // set here, which the processor may not have had before the save. (Hosts that pass
+        // their own changes to the controller late leave its other values stale.)
+        const int64_t taken = own ? switches.Edited : -1;
+        for (int i = 0; i < held && i < KestrelPropertyCount; i++)
+            if (taken < 0 || ((taken >> i) & 1))
+                setParamNormalized(static_cast<ParamID>(i), values[i]);
+        Edited = own && taken >= 0 ? static_cast<uint32_t>(taken) : 0;
+        if (taken < 0 || ((taken >> KestrelBypassIndex) & 1))
+            Values[KestrelBypassIndex] = switches.Bypassed ? 1 : 0;
+        if (own && taken >= 0) return kResultOk;
         Values[KestrelProgramIndex] =
             ProgramNormalized(std::min(switches.Program, KestrelProgramCount - 1));
         return kResultOk;
@@ -89,6 +97,8 @@ tresult PLUGIN_API CController::setComponentState(IBStream* state) {
     return TakeValues(state, false);
 }
 
+// The values the editor moved stay marked until the processor's state comes again.
+
 tresult PLUGIN_API CController::setState(IBStream* state) {
     return TakeValues(state, true);
 }
@@ -97,7 +107,7 @@ tresult PLUGIN_API CController::getState(IBStream* state) {
     try {
         std::vector<unsigned char> bytes = KestrelWriteValues(Values, KestrelPropertyCount);
         KestrelAppendSwitches(bytes, {Values[KestrelBypassIndex] != 0,
-                                      KestrelProgramOf(Values[KestrelProgramIndex])});
+                                      KestrelProgramOf(Values[KestrelProgramIndex]), Edited});
         return WriteAll(state, bytes) ? kResultOk : kResultFalse;
     } catch (...) {
         return kInternalError;
@@ -194,7 +204,10 @@ tresult PLUGIN_API CController::setParamNormalized(ParamID id, ParamValue value)
         }
         return kResultOk;
     }
-    Values[id] = id == KestrelBypassIndex ? (held >= 0.5 ? 1 : 0) : held;
+    const double v = id == KestrelBypassIndex ? (held >= 0.5 ? 1 : 0) : held;
+    // A change of the host's own is marked; the host echoing a value back is none.
+    if (id <= KestrelBypassIndex && v != Values[id]) Edited |= 1u << id;
+    Values[id] = v;
     return kResultOk;
 }
 
@@ -256,6 +269,7 @@ void CController::BeginEdit(int index) {
 
 void CController::PerformEdit(int index, double value) {
     Values[index] = value;
+    Edited |= 1u << index;
     if (Handler) Handler->performEdit(static_cast<ParamID>(index), value);
 }
 

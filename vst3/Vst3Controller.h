@@ -34,11 +34,14 @@ public:
     }
     tresult PLUGIN_API terminate() override;
     tresult PLUGIN_API setComponentState(IBStream* state) override;
-    // The controller's own state is its view of the values, in the processor's format:
-    // a host that never ran the processor between setting values and saving (a session
-    // made headless) saves a stale processor state, and this brings the values back, as
-    // the host sends the controller's values to the processor after loading. Empty (an
-    // older state): nothing changes.
+    // The controller's own state is its view of the values, in the processor's format,
+    // with a word that marks the values (and the bypass switch) the host or the editor set here
+    // since the processor's state came: a host that never ran the processor between such a change
+    // and saving saves a stale processor state, and this brings those values back, as
+    // the host sends the controller's values to the processor after loading. Only those:
+    // the others may be stale here (a host that passes its own changes to the controller
+    // late, or a program's values the processor took). Empty: nothing changes; no mark
+    // (an older state): all.
     tresult PLUGIN_API setState(IBStream* state) override;
     tresult PLUGIN_API getState(IBStream* state) override;
     int32 PLUGIN_API getParameterCount() override { return KestrelPointKinds; }
@@ -103,13 +106,16 @@ public:
     void EndEdit(int index) override;
 
 private:
-    // A property block's values into the parameters; a bad block changes nothing.
-    tresult TakeValues(IBStream* state, bool emptyIsNothing);
+    // A property block's values into the parameters; a bad block changes nothing. own:
+    // the controller's own state (above), else the processor's.
+    tresult TakeValues(IBStream* state, bool own);
 
     double Values[KestrelPointKinds]; // then the bypass switch, 0 or 1, and the program
     // The processor's rate, as its messages tell; the Cutoff's texts and the editor use it.
     // Until one comes (a host that never connects the halves), the shell's default.
     int Rate = KestrelDefaultSampleRate;
+    // Bit i: value i (the bypass switch too) was set here since the processor's state came.
+    uint32_t Edited = 0;
     CConnection Link;
     IComponentHandler* Handler = nullptr;
 };

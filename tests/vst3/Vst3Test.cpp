@@ -304,6 +304,26 @@ TEST(Vst3, StateRoundTripsAndACorruptOneChangesNothing) {
     ASSERT_EQ(b.Controller->setState(&ownIn), kResultOk);
     EXPECT_EQ(b.Controller->getParamNormalized(KestrelGain), 0.125);
     EXPECT_EQ(b.Controller->setState(&empty), kResultOk) << "an older session's empty state";
+    // Only what was set on the controller: a value the processor took and the controller
+    // never heard of (hosts that tell it late) is stale there, and the processor's wins.
+    SPlugin c;
+    SStream fresh(saved.Bytes), unmarked;
+    c.Controller->setComponentState(&fresh); // Room Width 0.75
+    c.Controller->getState(&unmarked);
+    std::vector<unsigned char> newer = saved.Bytes; // the processor's later state: 0.25
+    const double later = 0.25;
+    std::memcpy(newer.data() + 8 + 8 * KestrelRoomWidth, &later, 8);
+    SStream newerIn(newer), newerAgain(newer), unmarkedIn(unmarked.Bytes);
+    c.Controller->setComponentState(&newerIn);
+    ASSERT_EQ(c.Controller->setState(&unmarkedIn), kResultOk);
+    EXPECT_EQ(c.Controller->getParamNormalized(KestrelRoomWidth), 0.25) << "not the stale 0.75";
+    a.Controller->setComponentState(&newerAgain);
+    a.Controller->setParamNormalized(KestrelRoomWidth, 0.5); // the host's own: marked
+    SStream marked;
+    a.Controller->getState(&marked);
+    SStream markedIn(marked.Bytes);
+    ASSERT_EQ(c.Controller->setState(&markedIn), kResultOk);
+    EXPECT_EQ(c.Controller->getParamNormalized(KestrelRoomWidth), 0.5);
 }
 
 TEST(Vst3, ParametersAndTheirTextsRoundTrip) {
