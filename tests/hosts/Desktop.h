@@ -43,22 +43,31 @@ template <typename T> T WaitFor(int ms, const std::function<T()>& found) {
 class CDesktop {
 public:
     CDesktop() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        // The server picks a free display and says which; no TCP, no other client.
-        Server = Start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                        "1600x1000x24", "-nolisten", "tcp"},
-                       "", {}, fds[1]);
-        close(fds[1]);
-        char number[16] = {};
-        const ssize_t got = read(fds[0], number, sizeof number - 1);
-        close(fds[0]);
-        if (got <= 0) return;
-        Name = ":" + std::string(number, number + got - (number[got - 1] == '\n'));
-        // Windows come and go while the tree is walked: a request on one that just went
-        // fails, and that is an answer, not a reason to end the test program.
-        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-        X = XOpenDisplay(Name.c_str());
+        // A server that cannot be reached (it lost a race for its display with one that
+        // just went) is replaced: three tries.
+        for (int attempt = 0; attempt < 3 && !X; attempt++) {
+            if (attempt) Stop(Server), Server = -1;
+            int fds[2];
+            if (pipe(fds) != 0) return;
+            // The server picks a free display and says which; no TCP, no other client.
+            Server = Start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                            "1600x1000x24", "-nolisten", "tcp"},
+                           "", {}, fds[1]);
+            close(fds[1]);
+            char number[16] = {};
+            const ssize_t got = read(fds[0], number, sizeof number - 1);
+            close(fds[0]);
+            if (got <= 0) continue;
+            Name = ":" + std::string(number, number + got - (number[got - 1] == '\n'));
+            // Windows come and go while the tree is walked: a request on one that just
+            // went fails, and that is an answer, not a reason to end the test program.
+            XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+            // On a loaded machine the socket can refuse the first connection for a moment.
+            for (int tries = 0; !X && tries < 40; tries++) {
+                X = XOpenDisplay(Name.c_str());
+                if (!X) Sleep(50);
+            }
+        }
         if (X) Start({"openbox"}, "", {});
         Sleep(300);
     }
