@@ -105,6 +105,24 @@ TEST(Clap, SamplesAreTheVst2BuildsWithAndWithoutValueEvents) {
     EXPECT_TRUE(got == Vst2Pieces(BlockPieces(), input));
 }
 
+// A preset loaded while the plug-in is inactive applies at once, with no audio thread to
+// take it.
+TEST(Clap, APresetLoadedWhileInactiveIsInForceAtOnce) {
+    SHost host;
+    SInstance p(host);
+    p.Plugin->stop_processing(p.Plugin);
+    p.Plugin->deactivate(p.Plugin);
+    auto* load = static_cast<const clap_plugin_preset_load_t*>(
+        p.Plugin->get_extension(p.Plugin, CLAP_EXT_PRESET_LOAD));
+    ASSERT_TRUE(
+        load->from_location(p.Plugin, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, "drum-room"));
+    p.Plugin->activate(p.Plugin, 44100, 1, 512);
+    p.Plugin->start_processing(p.Plugin);
+    double width = -1;
+    p.Params->get_value(p.Plugin, 8, &width);
+    EXPECT_EQ(width, static_cast<double>(0.2f)) << "Drum Room's Room Width";
+}
+
 TEST(Clap, StateRoundTripsInPiecesAndBadStateChangesNothing) {
     SHost host;
     SInstance a(host), b(host);

@@ -935,6 +935,12 @@ void CheckBypass(CFormat& format, CVst2& reference, const SCase& c) {
         ASSERT_TRUE(format.Load(saved, EState::Whole));
         EXPECT_EQ(format.Value(BypassIndex), 1);
     }
+    // Activated again while bypassed: the input from the first sample, no fade.
+    format.Stop(), format.Start(c.Rate, c.Block);
+    std::vector<float> l = Noise(static_cast<size_t>(n), 60), r(l);
+    const std::vector<float> input(l);
+    format.Process(l.data(), r.data(), n, {});
+    EXPECT_TRUE(l == input && r == input) << "re-activated bypassed";
     // Back on over silence: no tail from before the bypass, however long the lines.
     reference.Set(8, 0.75);
     reference.Reset();

@@ -324,6 +324,17 @@ TEST(Vst3, StateRoundTripsAndACorruptOneChangesNothing) {
     SStream markedIn(marked.Bytes);
     ASSERT_EQ(c.Controller->setState(&markedIn), kResultOk);
     EXPECT_EQ(c.Controller->getParamNormalized(KestrelRoomWidth), 0.5);
+    // A program's values, echoed back by the host unchanged, are not the host's own.
+    SStream stale2(saved.Bytes), echoed;
+    a.Controller->setComponentState(&stale2);
+    a.Controller->setParamNormalized(15, 1.0 / 17); // the first factory preset
+    a.Controller->setParamNormalized(KestrelRoomWidth,
+                                     a.Controller->getParamNormalized(KestrelRoomWidth));
+    a.Controller->getState(&echoed);
+    SStream echoedIn(echoed.Bytes), newerThird(newer);
+    c.Controller->setComponentState(&newerThird);
+    ASSERT_EQ(c.Controller->setState(&echoedIn), kResultOk);
+    EXPECT_EQ(c.Controller->getParamNormalized(KestrelRoomWidth), 0.25) << "the processor's";
 }
 
 TEST(Vst3, ParametersAndTheirTextsRoundTrip) {
