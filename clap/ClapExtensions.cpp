@@ -34,8 +34,6 @@ bool Known(clap_id id) {
     return id < ParamCountAll;
 }
 
-const char* const BypassTexts[2] = {"Off", "On"};
-
 // main thread
 uint32_t CLAP_ABI ParamCount(const clap_plugin_t*) {
     return ParamCountAll;
@@ -103,7 +101,7 @@ const clap_plugin_params_t CClapPlugin::ParamsTable = {
         if (!Known(id) || !text || capacity == 0) return false;
         char display[MachineTextSize];
         if (id == KestrelBypassIndex)
-            std::snprintf(display, sizeof display, "%s", BypassTexts[value >= 0.5]);
+            std::snprintf(display, sizeof display, "%s", KestrelBypassText(value));
         else
             CKestrel::FormatValue(static_cast<int>(id), value, Of(plugin)->Host.Rate, display);
         std::snprintf(text, capacity, "%s", display);
@@ -111,11 +109,8 @@ const clap_plugin_params_t CClapPlugin::ParamsTable = {
     },
     // main thread: read back ("20m", "50%", "-3.00dB", "2000Hz").
     [](const clap_plugin_t* plugin, clap_id id, const char* text, double* value) -> bool {
-        if (id == KestrelBypassIndex && text && value)
-            for (int on = 0; on < 2; on++)
-                if (!std::strcmp(text, BypassTexts[on]) || (text[0] == '0' + on && !text[1]))
-                    return *value = on, true;
-        return Known(id) && id != KestrelBypassIndex && value &&
+        if (id == KestrelBypassIndex) return value && KestrelParseBypass(text, value);
+        return Known(id) && value &&
                CKestrel::ParseValue(static_cast<int>(id), text, Of(plugin)->Host.Rate, value);
     },
     Flush,

@@ -18,8 +18,7 @@ const clap_preset_discovery_provider_descriptor_t ProviderDescriptor = {
 
 // The banks' sound-pack ids: the plug-in's id and the bank's key.
 std::string BankId(int bank) {
-    SKestrelPreset named{KestrelPresetBanks[bank], bank, {}};
-    return std::string(KestrelClapId ".bank.") + KestrelPresetKey(named);
+    return std::string(KestrelClapId ".bank.") + KestrelKey(KestrelPresetBanks[bank]);
 }
 
 struct SProvider {

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 
 constexpr double KestrelBypassFadeMs = 10.0;
 
@@ -98,6 +99,17 @@ private:
     int Fade = 441;   // frames of a fade at the rate
     int Position = 0; // 0: the reverb alone; Fade: the dry input alone
 };
+
+// The switch's texts, as hosts show and type them: "Off" and "On" (or 0 and 1).
+inline const char* KestrelBypassText(double value) {
+    return value >= 0.5 ? "On" : "Off";
+}
+inline bool KestrelParseBypass(const char* text, double* value) {
+    for (int on = 0; on < 2 && text; on++)
+        if (!std::strcmp(text, KestrelBypassText(on)) || (text[0] == '0' + on && !text[1]))
+            return *value = on, true;
+    return false;
+}
 
 // A point, the bypass switch's among them (on from 0.5, as a stepped parameter rounds;
 // NaN and infinities are no value).

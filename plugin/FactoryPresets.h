@@ -79,13 +79,16 @@ inline constexpr SKestrelPreset KestrelPresets[] = {
 };
 inline constexpr int KestrelPresetCount = sizeof KestrelPresets / sizeof KestrelPresets[0];
 
-// The stable key of a preset, from its name: "Dark Concert Hall" is "dark-concert-hall".
-// CLAP load keys and LV2 preset URIs are made of it.
-inline std::string KestrelPresetKey(const SKestrelPreset& preset) {
+// The stable key of a name: "Dark Concert Hall" is "dark-concert-hall". CLAP load keys,
+// sound-pack ids and LV2 preset and bank URIs are made of it.
+inline std::string KestrelKey(const char* name) {
     std::string key;
-    for (const char* c = preset.Name; *c; c++)
+    for (const char* c = name; *c; c++)
         key += *c == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
     return key;
+}
+inline std::string KestrelPresetKey(const SKestrelPreset& preset) {
+    return KestrelKey(preset.Name);
 }
 
 // The index of a preset by its name (any case) or its key; -1 for none.

@@ -1,4 +1,5 @@
 #include "vst3/Vst3Controller.h"
+#include "plugin/Bypass.h"
 #include "plugin/HostRules.h"
 #include "plugin/PropertyState.h"
 #include "vst3/Vst3Stream.h"
@@ -16,8 +17,6 @@ namespace {
 bool Known(ParamID id) {
     return id < static_cast<ParamID>(KestrelPointKinds);
 }
-
-const char* const BypassTexts[2] = {"Off", "On"};
 
 // The program list's id: the parameter's, as hosts expect of a list with one parameter.
 constexpr ProgramListID ProgramList = KestrelProgramIndex;
@@ -145,7 +144,7 @@ tresult PLUGIN_API CController::getParameterInfo(int32 index, ParameterInfo& inf
 tresult PLUGIN_API CController::getParamStringByValue(ParamID id, ParamValue value,
                                                       String128 string) {
     if (!Known(id) || !string) return kInvalidArgument;
-    if (id == KestrelBypassIndex) return ToUtf16(string, 128, BypassTexts[value >= 0.5]), kResultOk;
+    if (id == KestrelBypassIndex) return ToUtf16(string, 128, KestrelBypassText(value)), kResultOk;
     if (id == KestrelProgramIndex)
         return ToUtf16(string, 128, KestrelProgramName(KestrelProgramOf(value))), kResultOk;
     char text[MachineTextSize];
@@ -158,11 +157,8 @@ tresult PLUGIN_API CController::getParamValueByString(ParamID id, TChar* string,
                                                       ParamValue& value) {
     if (!Known(id) || !string) return kInvalidArgument;
     const std::string text = FromUtf16(string, 128);
-    if (id == KestrelBypassIndex) {
-        for (int on = 0; on < 2; on++)
-            if (text == BypassTexts[on] || text == std::to_string(on)) return value = on, kResultOk;
-        return kResultFalse;
-    }
+    if (id == KestrelBypassIndex)
+        return KestrelParseBypass(text.c_str(), &value) ? kResultOk : kResultFalse;
     if (id == KestrelProgramIndex) {
         for (int p = 0; p < KestrelProgramCount; p++)
             if (text == KestrelProgramName(p)) return value = ProgramNormalized(p), kResultOk;

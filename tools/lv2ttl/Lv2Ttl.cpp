@@ -50,8 +50,7 @@ std::string PresetUri(const SKestrelPreset& p) {
 }
 
 std::string BankUri(int bank) {
-    SKestrelPreset named{KestrelPresetBanks[bank], bank, {}};
-    return std::string(KestrelLv2Uri) + "#bank-" + KestrelPresetKey(named);
+    return std::string(KestrelLv2Uri) + "#bank-" + KestrelKey(KestrelPresetBanks[bank]);
 }
 
 FILE* Open(const std::string& path) {
