@@ -49,9 +49,7 @@ void CClapPlugin::GuiDestroy() {
 }
 
 bool CClapPlugin::GuiSetScale(double scale) {
-    if (!(scale > 0) || scale > 16) return false;
-    Session.SetScale(KestrelScaleForDpi(96.0 * scale));
-    return true;
+    return Session.SetHostScale(scale);
 }
 
 bool CClapPlugin::GuiSetParent(const clap_window_t* window) {

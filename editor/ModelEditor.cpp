@@ -93,6 +93,6 @@ HWND CModelEditor::GetEditorWindow() {
     return Gui->GetEditorWindow();
 }
 
-void CModelEditor::SetScale(int scale) {
+void CModelEditor::SetScale(double scale) {
     Gui->SetScale(scale);
 }

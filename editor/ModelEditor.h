@@ -43,7 +43,7 @@ public:
     // and draws what changed.
     void OnIdle() override;
     HWND GetEditorWindow() override;
-    void SetScale(int scale) override;
+    void SetScale(double scale) override;
 
     CKestrel& GetModel() { return Model; }
     CKestrelGUI* GetGUI() { return Gui; }

@@ -1,6 +1,8 @@
 #include "graphics/FrameBuffer.h"
+#include "graphics/AreaScaler.h"
 #include "graphics/BackBuffer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -247,6 +249,19 @@ void CFrameBuffer::DrawScaled(CBackBuffer* back, int y, int h, int scale) {
     TopDownHeader(info, width, Height * scale);
     SetDIBits(back->GetDC(), back->GetBitmap(), static_cast<UINT>((Height - y - h) * scale),
               static_cast<UINT>(h * scale), rows, &info, DIB_RGB_COLORS);
+}
+
+void CFrameBuffer::DrawFiltered(CBackBuffer* back, CAreaScaler* scaler, int x0, int y0, int x1,
+                                int y1) {
+    if (!back || !scaler || !Data || Alpha) return;
+    const int width = scaler->GetWidth(), height = scaler->GetHeight();
+    y0 = std::max(y0, 0), y1 = std::min(y1, height);
+    if (y1 <= y0 || back->GetWidth() < width || back->GetHeight() < height) return;
+    scaler->Filter(Data, x0, y0, x1, y1);
+    BITMAPINFO info;
+    TopDownHeader(info, width, height);
+    SetDIBits(back->GetDC(), back->GetBitmap(), static_cast<UINT>(height - y1),
+              static_cast<UINT>(y1 - y0), scaler->Row(y0), &info, DIB_RGB_COLORS);
 }
 
 void CFrameBuffer::TextureFill(CBackBuffer* back, int ox, int oy) {

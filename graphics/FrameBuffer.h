@@ -5,6 +5,7 @@
 
 #include "platform/Win32.h"
 
+class CAreaScaler;
 class CBackBuffer;
 struct SDataSegs;
 
@@ -51,6 +52,9 @@ public:
     // Rows y … y + h − 1 into a back buffer `scale` times as large, every pixel an
     // scale × scale block: pixel art stays sharp on dense screens.
     void DrawScaled(CBackBuffer* back, int y, int h, int scale);
+    // Window pixels [x0, x1) × [y0, y1) of this picture at a fractional scale (the scaler's
+    // window size) into a back buffer of that size: filtered again, then their rows sent.
+    void DrawFiltered(CBackBuffer* back, CAreaScaler* scaler, int x0, int y0, int x1, int y1);
     void TextureFill(CBackBuffer* back, int ox, int oy);
 
     // Decoder (PngDecoder.cpp). Each failure throws a const char* message.

@@ -18,6 +18,7 @@
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -71,9 +72,10 @@ struct SUi {
         Editor.reset();
         if (Parent) KestrelDetachNativeParent(Parent);
     }
-    // Shows the editor at another scale and tells the host its new size.
-    void Rescale(int scale) {
-        const int width = KestrelEditorWidth * scale, height = KestrelEditorHeight * scale;
+    // Shows the editor at another scale and tells the host its new size (ui:resize).
+    void Rescale(double scale) {
+        const int width = KestrelScaledLength(KestrelEditorWidth, scale);
+        const int height = KestrelScaledLength(KestrelEditorHeight, scale);
         Scale = scale;
         KestrelResizeNativeParent(Parent, width, height);
         Editor->SetScale(scale);
@@ -84,12 +86,12 @@ struct SUi {
     std::unique_ptr<CModelEditor> Editor;
     HWND Parent = nullptr;
     const LV2UI_Resize* Resize = nullptr;
-    int Scale = 1;
+    double Scale = 1;
     CScaleWatch ScaleWatch; // the desktop's resolution while the editor is open
 };
 
-// The host's sample rate from its options (param:sampleRate), 48 kHz when it gives none.
-int SampleRate(const LV2_Feature* const* features) {
+// A float among the host's options (context instance, atom:Float), NaN when it gives none.
+float FloatOption(const LV2_Feature* const* features, const char* key) {
     const LV2_URID_Map* map = nullptr;
     const LV2_Options_Option* options = nullptr;
     for (int i = 0; features && features[i]; i++) {
@@ -99,13 +101,20 @@ int SampleRate(const LV2_Feature* const* features) {
             options = static_cast<const LV2_Options_Option*>(features[i]->data);
     }
     if (map && options) {
-        const LV2_URID rate = map->map(map->handle, LV2_PARAMETERS__sampleRate);
+        const LV2_URID wanted = map->map(map->handle, key);
         const LV2_URID floatType = map->map(map->handle, LV2_ATOM__Float);
-        for (const LV2_Options_Option* o = options; o->key; o++)
-            if (o->key == rate && o->type == floatType && o->value)
-                return static_cast<int>(*static_cast<const float*>(o->value));
+        for (const LV2_Options_Option* o = options; o->key || o->value; o++)
+            if (o->context == LV2_OPTIONS_INSTANCE && o->key == wanted && o->type == floatType &&
+                o->size == sizeof(float) && o->value)
+                return *static_cast<const float*>(o->value);
     }
-    return 48000;
+    return NAN;
+}
+
+// The host's sample rate from its options (param:sampleRate), 48 kHz when it gives none.
+int SampleRate(const LV2_Feature* const* features) {
+    const float rate = FloatOption(features, LV2_PARAMETERS__sampleRate);
+    return rate >= 1 && rate <= 1e7f ? static_cast<int>(rate) : 48000;
 }
 
 // UI thread: the model, the editor inside the host's window, the link to the host.
@@ -125,11 +134,14 @@ LV2UI_Handle Instantiate(const LV2UI_Descriptor*, const char*, const char*,
     if (!parent) return nullptr; // embedded only: there is no window of our own
     try {
         auto ui = std::make_unique<SUi>(write, controller, touch, SampleRate(features));
-        const int scale = KestrelEditorScale(nullptr);
+        // The host's ui:scaleFactor where it gives one we can take, else the desktop's.
+        double scale = 0;
+        if (!ui->ScaleWatch.FromHost(FloatOption(features, LV2_UI__scaleFactor), &scale))
+            scale = KestrelEditorScale(nullptr);
         ui->Resize = resize;
-        ui->Parent =
-            KestrelAttachNativeParent(reinterpret_cast<uintptr_t>(parent),
-                                      KestrelEditorWidth * scale, KestrelEditorHeight * scale);
+        ui->Parent = KestrelAttachNativeParent(reinterpret_cast<uintptr_t>(parent),
+                                               KestrelScaledLength(KestrelEditorWidth, scale),
+                                               KestrelScaledLength(KestrelEditorHeight, scale));
         ui->Editor = std::make_unique<CModelEditor>(ui->Parent, &ui->Link, KestrelSharedArtwork());
         ui->Rescale(scale);
         *widget = reinterpret_cast<LV2UI_Widget>(KestrelNativeWindowId(ui->Parent));
@@ -160,7 +172,7 @@ int Idle(LV2UI_Handle handle) {
     auto* ui = static_cast<SUi*>(handle);
     try {
         ui->Editor->OnIdle();
-        int scale = ui->Scale;
+        double scale = ui->Scale;
         if (ui->ScaleWatch.Changed(ui->Parent, ui->Scale, &scale)) ui->Rescale(scale);
         KestrelPumpEvents(ui->Parent);
     } catch (...) {

@@ -29,9 +29,9 @@ public:
     virtual void OnHideGUI();
     // UI thread, regularly, whether or not an editor is open.
     virtual void OnIdle();
-    // UI thread: show the open editor with every pixel as a scale × scale block; the
-    // editor's size (GetGUIRect) stays in its own pixels. Machines without one ignore it.
-    virtual void SetGUIScale(int) {}
+    // UI thread: show the open editor at a scale from 1 to 4 in quarters; the editor's
+    // size (GetGUIRect) stays in its own pixels. Machines without one ignore it.
+    virtual void SetGUIScale(double) {}
     // any thread, never waits: the next Work starts from silence (a host's reset or
     // re-activation). A machine without memory of past input has nothing to clear.
     virtual void Clear() {}

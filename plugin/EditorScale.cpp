@@ -1,67 +1,117 @@
 #include "plugin/EditorScale.h"
+#include "ui/LiteContainer.h"
 #if !defined(_WIN32)
+#include "platform/Kernel.h"
 #include "platform/NativeParent.h"
-#else
-#include "platform/Win32.h"
 #endif
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-int KestrelScaleForDpi(double dpi) {
-    if (!(dpi > 0)) return 1;
-    return std::clamp(static_cast<int>(std::floor(dpi / 96.0 + 0.5)), 1, 4);
-}
-
 namespace {
 
+double NearestQuarter(double value) {
+    return std::floor(value * 4 + 0.5) / 4;
+}
+
+// A decimal number as users write it ("1.25", "2"), whatever the host's locale says a
+// decimal point is; NaN for anything else.
+double ParseDecimal(const char* text) {
+    double value = 0, unit = 1;
+    bool digits = false, point = false;
+    for (const char* c = text; *c; c++) {
+        if (*c == '.' && !point) {
+            point = true;
+        } else if (*c >= '0' && *c <= '9' && (value < 1e6 || point)) {
+            digits = true;
+            if (point)
+                value += (*c - '0') * (unit /= 10);
+            else
+                value = value * 10 + (*c - '0');
+        } else {
+            return NAN;
+        }
+    }
+    return digits ? value : NAN;
+}
+
 // The resolution the editor will be seen at, in dots per inch (0: unknown). Windows: the
-// parent window's (GetDpiForWindow, looked up at run time: older systems lack it),
-// else the screen's; Linux: the X server's Xft.dpi.
-double DisplayDpi(void* parent) {
+// window's (GetDpiForWindow, looked up at run time: older systems lack it), else the
+// screen's; Linux: the X server's Xft.dpi on the default display.
+double DisplayDpi(void* window) {
 #if defined(_WIN32)
     typedef UINT(WINAPI * ForWindow)(HWND);
-    HMODULE user = GetModuleHandleA("user32.dll");
-    auto forWindow = user ? reinterpret_cast<ForWindow>(
-                                reinterpret_cast<void*>(GetProcAddress(user, "GetDpiForWindow")))
-                          : nullptr;
-    if (forWindow && parent) return forWindow(static_cast<HWND>(parent));
+    static const ForWindow forWindow = [] {
+        HMODULE user = GetModuleHandleA("user32.dll");
+        return user ? reinterpret_cast<ForWindow>(
+                          reinterpret_cast<void*>(GetProcAddress(user, "GetDpiForWindow")))
+                    : nullptr;
+    }();
+    if (forWindow && window) {
+        if (const UINT dpi = forWindow(static_cast<HWND>(window))) return dpi;
+    }
     HDC screen = GetDC(nullptr);
     const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 0;
     if (screen) ReleaseDC(nullptr, screen);
     return dpi;
 #else
-    (void)parent;
+    (void)window;
     return KestrelDisplayDpi();
 #endif
 }
 
 } // namespace
 
-namespace {
+double KestrelScaleForDpi(double dpi) {
+    if (!(dpi > 0)) return 1;
+    return std::clamp(NearestQuarter(dpi / 96.0), 1.0, 4.0);
+}
 
-int AskedScale() {
+double KestrelScaleForFactor(double factor) {
+    if (!(factor >= 0.5 && factor <= 8)) return 0;
+    return std::clamp(NearestQuarter(factor), 1.0, 4.0);
+}
+
+double KestrelFixedScale() {
     for (const char* name : {"KESTREL_UI_SCALE", "GDK_SCALE"}) {
         const char* text = std::getenv(name);
-        const int asked = text ? std::atoi(text) : 0;
-        if (asked >= 1) return std::min(asked, 4);
+        const double asked = text ? ParseDecimal(text) : NAN;
+        if (asked >= 1) return std::min(NearestQuarter(asked), 4.0);
     }
     return 0;
 }
 
-} // namespace
-
-#if !defined(_WIN32)
-bool CScaleWatch::Changed(HWND nativeParent, int current, int* scale) {
-    if (!nativeParent || AskedScale() || GetTickCount() - Checked < 1000) return false;
-    Checked = GetTickCount();
-    *scale = KestrelScaleForDpi(KestrelNativeParentDpi(nativeParent));
-    return *scale != current;
+int KestrelScaledLength(int length, double scale) {
+    return static_cast<int>(std::floor(length * scale + 0.5));
 }
-#endif
 
-int KestrelEditorScale(void* parent) {
-    const int asked = AskedScale();
-    return asked ? asked : KestrelScaleForDpi(DisplayDpi(parent));
+double KestrelEditorScale(void* window) {
+    const double fixed = KestrelFixedScale();
+    return fixed ? fixed : KestrelScaleForDpi(DisplayDpi(window));
+}
+
+bool CScaleWatch::FromHost(double factor, double* scale) {
+    const double asked = KestrelScaleForFactor(factor);
+    if (!asked || KestrelFixedScale()) return false;
+    HostSet = true;
+    *scale = asked;
+    return true;
+}
+
+bool CScaleWatch::Changed(HWND window, double current, double* scale) {
+    // A DPI message to any editor of the process makes every open one look at once: the
+    // count is all a window procedure can safely leave behind for its session.
+    const unsigned long messages = CLiteContainer::DpiMessages();
+    if (!window || HostSet || (messages == Messages && GetTickCount() - Checked < 1000))
+        return false;
+    Checked = GetTickCount();
+    Messages = messages;
+    if (KestrelFixedScale()) return false;
+#if defined(_WIN32)
+    *scale = KestrelScaleForDpi(DisplayDpi(window));
+#else
+    *scale = KestrelScaleForDpi(KestrelNativeParentDpi(window));
+#endif
+    return *scale != current;
 }

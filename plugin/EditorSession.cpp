@@ -25,8 +25,15 @@ void CALLBACK IdleTick(HWND window, UINT, UINT_PTR, DWORD) {
 
 } // namespace
 
-void CEditorSession::SetScale(int scale) {
-    Scale = std::clamp(scale, 1, 4);
+bool CEditorSession::SetHostScale(double factor) {
+    double scale = 0;
+    if (!ScaleWatch.FromHost(factor, &scale)) return false;
+    SetScale(scale);
+    return true;
+}
+
+void CEditorSession::SetScale(double scale) {
+    Scale = scale;
     if (!Editor) return;
 #if !defined(_WIN32)
     KestrelResizeNativeParent(Parent, Width(), Height());
@@ -34,7 +41,7 @@ void CEditorSession::SetScale(int scale) {
     Editor->SetScale(Scale);
 }
 
-int CEditorSession::GetScale() {
+double CEditorSession::GetScale() {
     if (!Scale) Scale = KestrelEditorScale(nullptr);
     return Scale;
 }
@@ -85,13 +92,14 @@ int CEditorSession::Descriptor() const {
 bool CEditorSession::Serve() {
     if (!Editor) return false;
     Editor->OnIdle();
+    double scale = Scale;
 #if defined(_WIN32)
-    return false;
+    const bool rescaled = ScaleWatch.Changed(Editor->GetEditorWindow(), Scale, &scale);
+    if (rescaled) SetScale(scale);
 #else
-    int scale = Scale;
     const bool rescaled = ScaleWatch.Changed(Parent, Scale, &scale);
     if (rescaled) SetScale(scale);
     KestrelPumpEvents(Parent); // this editor's session alone
-    return rescaled;
 #endif
+    return rescaled;
 }

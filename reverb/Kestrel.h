@@ -129,7 +129,7 @@ public:
     // UI thread
     bool HasEditor() const { return Editor != nullptr; }
     // UI thread: the open editor's scale (see CKestrelEditor::SetScale); no machine lock.
-    void SetGUIScale(int scale) override;
+    void SetGUIScale(double scale) override;
     // UI thread: installs an editor built elsewhere (owned from now on), for a model
     // machine whose editor is made by whoever owns the model.
     void AdoptEditor(CKestrelEditor* editor);

@@ -48,7 +48,7 @@ void CKestrel::OnShowGUI() {
     if (Editor) Editor->OnShowGUI();
 }
 
-void CKestrel::SetGUIScale(int scale) {
+void CKestrel::SetGUIScale(double scale) {
     if (Editor) Editor->SetScale(scale);
 }
 

@@ -1,11 +1,25 @@
 #include "ui/LiteContainer.h"
+#include "graphics/AreaScaler.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 
 namespace {
+
 int FloorDivide(int a, int b) {
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
+
+// Messages that older headers do not name; both carry nothing we read.
+constexpr UINT DpiChanged = 0x02E0, DpiChangedAfterParent = 0x02E3;
+
+std::atomic<unsigned long> DpiMessageCount{0};
+
+bool Whole(double scale) {
+    return scale == std::floor(scale);
+}
+
 } // namespace
 
 CLiteContainer::CLiteContainer(HWND parent, int width, int height, CFrameBuffer* background)
@@ -77,20 +91,58 @@ void CLiteContainer::Render(int x, int y, int width, int height) {
     DrawBackground(left, top, right, bottom, w, h);
     for (CLiteControl* c = FirstControl; c; c = c->Next)
         if (c->InRect(left, top, right, bottom) && c->Visible) c->Draw(Frame);
-    if (BackBuffer) {
-        Frame->DrawScaled(BackBuffer, top, h, Scale);
-        BackBuffer->Draw(left * Scale, top * Scale, w * Scale, h * Scale);
-    }
+    Present(left, top, w, h);
 }
 
-void CLiteContainer::SetScale(int scale) {
-    scale = std::clamp(scale, 1, 4);
+void CLiteContainer::Present(int left, int top, int width, int height) {
+    if (!BackBuffer) return;
+    if (!Scaler) {
+        const int scale = static_cast<int>(Scale);
+        Frame->DrawScaled(BackBuffer, top, height, scale);
+        BackBuffer->Draw(left * scale, top * scale, width * scale, height * scale);
+        return;
+    }
+    // The filter runs only over the window pixels the rectangle reaches, whole ones.
+    int x0, y0, x1, y1;
+    Scaler->Reach(left, top, width, height, &x0, &y0, &x1, &y1);
+    Frame->DrawFiltered(BackBuffer, Scaler.get(), x0, y0, x1, y1);
+    BackBuffer->Draw(x0, y0, x1 - x0, y1 - y0);
+}
+
+void CLiteContainer::SetScale(double scale) {
+    scale = std::floor(std::clamp(std::isnan(scale) ? 1.0 : scale, 1.0, 4.0) * 4 + 0.5) / 4;
     CMutexLock lock(this);
     if (scale == Scale) return;
+    const int width = static_cast<int>(std::floor(Width * scale + 0.5));
+    const int height = static_cast<int>(std::floor(Height * scale + 0.5));
+    // Built before anything changes: a failure leaves the old scale whole.
+    auto scaler =
+        Whole(scale) ? nullptr : std::make_unique<CAreaScaler>(Width, Height, width, height);
     Scale = scale;
-    if (BackBuffer) BackBuffer->Resize(Width * Scale, Height * Scale);
-    SetWindowPos(Window, nullptr, 0, 0, Width * Scale, Height * Scale, SWP_NOMOVE | SWP_NOZORDER);
+    Scaler = std::move(scaler);
+    if (BackBuffer) BackBuffer->Resize(width, height);
+    SetWindowPos(Window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
     Render();
+}
+
+int CLiteContainer::GetWindowWidth() const {
+    return Scaler ? Scaler->GetWidth() : Width * static_cast<int>(Scale);
+}
+
+int CLiteContainer::GetWindowHeight() const {
+    return Scaler ? Scaler->GetHeight() : Height * static_cast<int>(Scale);
+}
+
+unsigned long CLiteContainer::DpiMessages() {
+    return DpiMessageCount.load(std::memory_order_relaxed);
+}
+
+LRESULT CLiteContainer::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == DpiChanged || message == DpiChangedAfterParent) {
+        DpiMessageCount.fetch_add(1, std::memory_order_relaxed);
+        if (message == DpiChangedAfterParent) return 0;
+    }
+    return CControl::WindowProc(window, message, wParam, lParam);
 }
 
 void CLiteContainer::Render() {
@@ -108,26 +160,32 @@ void CLiteContainer::DrawBackground(int left, int top, int, int, int width, int 
 
 void CLiteContainer::OnPaint() {
     CMutexLock lock(this);
-    if (!BackBuffer) return;
-    Frame->DrawScaled(BackBuffer, 0, Height, Scale);
-    BackBuffer->Draw();
+    Present(0, 0, Width, Height);
 }
 
-// The window's pixels are Scale times the frame's; floor division keeps negative
-// positions (a drag past the left edge) on the frame's grid.
+// Floor division keeps negative positions (a drag past the left edge) on the frame's
+// grid; between whole scales the pixel under the centre is the one the user sees.
+int CLiteContainer::ToFrameX(int x) const {
+    return Scaler ? Scaler->SourceX(x) : FloorDivide(x, static_cast<int>(Scale));
+}
+
+int CLiteContainer::ToFrameY(int y) const {
+    return Scaler ? Scaler->SourceY(y) : FloorDivide(y, static_cast<int>(Scale));
+}
+
 void CLiteContainer::OnLeftButtonDown(int x, int y) {
-    x = FloorDivide(x, Scale), y = FloorDivide(y, Scale);
+    x = ToFrameX(x), y = ToFrameY(y);
     if (CLiteControl* target = Captured ? Captured : ControlAt(x, y))
         target->OnLeftButtonDown(x, y);
 }
 
 void CLiteContainer::OnLeftButtonUp(int x, int y) {
-    x = FloorDivide(x, Scale), y = FloorDivide(y, Scale);
+    x = ToFrameX(x), y = ToFrameY(y);
     if (CLiteControl* target = Captured ? Captured : ControlAt(x, y)) target->OnLeftButtonUp(x, y);
 }
 
 void CLiteContainer::OnMouseMove(int x, int y) {
-    x = FloorDivide(x, Scale), y = FloorDivide(y, Scale);
+    x = ToFrameX(x), y = ToFrameY(y);
     if (CLiteControl* target = Captured ? Captured : ControlAt(x, y)) target->OnMouseMove(x, y);
 }
 
@@ -136,6 +194,8 @@ void CLiteContainer::OnLeftButtonDoubleClick(int x, int y) {
 }
 
 void CLiteContainer::DrawControl() {}
+
+void CLiteContainer::OnResize(int, int) {}
 
 void CLiteContainer::OnLiteSliderDown(CLiteSlider*, double) {}
 

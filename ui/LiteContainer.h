@@ -8,6 +8,10 @@
 #include "ui/Control.h"
 #include "ui/LiteControl.h"
 
+#include <memory>
+
+class CAreaScaler;
+
 class CLiteSlider;
 class CLiteButton;
 
@@ -25,6 +29,10 @@ public:
     void OnMouseMove(int x, int y) override;
     void OnLeftButtonDoubleClick(int x, int y) override;
     void DrawControl() override;
+    // The frame keeps its size whatever the window's: SetScale sizes both.
+    void OnResize(int width, int height) override;
+    // Counts the DPI messages (see DpiMessages); the rest goes to the control's own.
+    LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // Callbacks of the controls; an editor overrides them.
     virtual void OnLiteSliderDown(CLiteSlider* slider, double value);
@@ -44,11 +52,22 @@ public:
     void Render(int x, int y, int width, int height);
     void Render();
 
-    // UI thread; takes the container's lock. Shows the frame with every pixel as a
-    // scale × scale block (1 … 4) in a window that much larger, and maps the mouse back:
-    // the controls go on drawing and hit-testing in the frame's own pixels.
-    void SetScale(int scale);
-    int GetScale() const { return Scale; }
+    // UI thread; takes the container's lock. Shows the frame at a scale from 1 to 4 in
+    // quarters (others are clamped, then rounded to the nearest) in a window that large:
+    // at a whole number every pixel is a scale × scale block; between them each window
+    // pixel is the mean of the frame's area it covers, the window round(width × scale)
+    // × round(height × scale), halves up. The mouse is mapped back to the frame pixel
+    // under the window pixel's centre: the controls go on drawing and hit-testing in the
+    // frame's own pixels.
+    void SetScale(double scale);
+    double GetScale() const { return Scale; }
+    int GetWindowWidth() const;
+    int GetWindowHeight() const;
+
+    // Any thread: how many DPI-change messages windows of this kind have had in the
+    // process (WM_DPICHANGED to a top-level, WM_DPICHANGED_AFTERPARENT to a child): a
+    // session that saw the count change looks at its window's DPI again.
+    static unsigned long DpiMessages();
 
     CFrameBuffer* GetFrame() { return Frame; }
     CLiteControl* GetFirstControl() { return FirstControl; }
@@ -56,10 +75,15 @@ public:
 
 private:
     void Build(CFrameBuffer* background);
+    // The whole frame, or window pixels of the given frame rectangle, to the back buffer.
+    void Present(int left, int top, int width, int height);
+    int ToFrameX(int x) const;
+    int ToFrameY(int y) const;
 
     CFrameBuffer* Background;
     CFrameBuffer* Frame;
     CLiteControl* FirstControl;
     CLiteControl* Captured;
-    int Scale;
+    double Scale;
+    std::unique_ptr<CAreaScaler> Scaler; // between whole-number scales only
 };

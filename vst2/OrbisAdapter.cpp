@@ -233,17 +233,20 @@ bool COrbisAdapter::getRect(ERect** rect) {
     short top = 0, left = 0, right = 0, bottom = 0;
     const bool known = Machine->GetGUIRect(&top, &left, &right, &bottom);
     if (!Scale) Scale = KestrelEditorScale(nullptr);
-    EditorRect = {static_cast<VstInt16>(top * Scale), static_cast<VstInt16>(left * Scale),
-                  static_cast<VstInt16>(bottom * Scale), static_cast<VstInt16>(right * Scale)};
+    EditorRect = {static_cast<VstInt16>(KestrelScaledLength(top, Scale)),
+                  static_cast<VstInt16>(KestrelScaledLength(left, Scale)),
+                  static_cast<VstInt16>(KestrelScaledLength(bottom, Scale)),
+                  static_cast<VstInt16>(KestrelScaledLength(right, Scale))};
     *rect = &EditorRect;
     return known;
 }
 
-void COrbisAdapter::ApplyScale(int scale) {
+void COrbisAdapter::ApplyScale(double scale) {
     Scale = scale;
     short top = 0, left = 0, right = 0, bottom = 0;
     Machine->GetGUIRect(&top, &left, &right, &bottom);
-    const int width = (right - left) * Scale, height = (bottom - top) * Scale;
+    const int width = KestrelScaledLength(right - left, Scale);
+    const int height = KestrelScaledLength(bottom - top, Scale);
 #if !defined(_WIN32)
     if (NativeParent) KestrelResizeNativeParent(NativeParent, width, height);
 #endif
@@ -260,14 +263,15 @@ VstIntPtr COrbisAdapter::vendorSpecific(VstInt32 index, VstIntPtr value, void* p
         return 1;
     }
     if (index != CCONST('P', 'r', 'e', 'S') || value != CCONST('A', 'e', 'C', 's')) return 0;
-    if (!(opt > 0) || !std::isfinite(opt)) return 0;
-    ApplyScale(KestrelScaleForDpi(96.0 * opt));
+    double scale = 0;
+    if (!ScaleWatch.FromHost(opt, &scale)) return 0;
+    ApplyScale(scale);
     return 1;
 }
 
 bool COrbisAdapter::open(void* parent) {
 #if defined(_WIN32)
-    Scale = KestrelEditorScale(parent);
+    if (!ScaleWatch.HostGiven()) Scale = KestrelEditorScale(parent);
     EditorWindow = Machine->CreateGUI(static_cast<HWND>(parent));
 #else
     // A Linux host hands us its X11 window id: our editor lives in a window of our
@@ -275,9 +279,10 @@ bool COrbisAdapter::open(void* parent) {
     if (NativeParent) close();
     short top = 0, left = 0, right = 0, bottom = 0;
     Machine->GetGUIRect(&top, &left, &right, &bottom);
-    Scale = KestrelEditorScale(parent);
+    if (!ScaleWatch.HostGiven()) Scale = KestrelEditorScale(parent);
     NativeParent = KestrelAttachNativeParent(reinterpret_cast<uintptr_t>(parent),
-                                             (right - left) * Scale, (bottom - top) * Scale);
+                                             KestrelScaledLength(right - left, Scale),
+                                             KestrelScaledLength(bottom - top, Scale));
     EditorWindow = Machine->CreateGUI(NativeParent);
 #endif
     Machine->SetGUIScale(Scale);
@@ -286,8 +291,10 @@ bool COrbisAdapter::open(void* parent) {
 
 void COrbisAdapter::idle() {
     Machine->OnIdle();
-#if !defined(_WIN32)
-    int scale = Scale;
+    double scale = Scale;
+#if defined(_WIN32)
+    if (ScaleWatch.Changed(EditorWindow, Scale, &scale)) ApplyScale(scale);
+#else
     if (ScaleWatch.Changed(NativeParent, Scale, &scale)) ApplyScale(scale);
     // Linux hosts give plug-ins no message loop: their idle call is where our windows'
     // messages, timers and display events are handled (Windows hosts pump for us).

@@ -75,11 +75,9 @@ private:
     int LastBlockFrames; // the block size the machine was last told
     ERect EditorRect;
     HWND NativeParent; // Linux: our window inside the host's, while the editor is open
-    // The editor's whole-number scale (1 … 4); 0 until chosen, which happens when the
+    // The editor's scale (1 … 4 in quarters); 0 until chosen, which happens when the
     // host first asks for the editor's size or opens it.
-    int Scale;
-#if !defined(_WIN32)
+    double Scale;
     CScaleWatch ScaleWatch; // the desktop's resolution while the editor is open
-#endif
-    void ApplyScale(int scale);
+    void ApplyScale(double scale);
 };

@@ -120,13 +120,10 @@ void CView::Resized() {
 }
 
 tresult PLUGIN_API CView::setContentScaleFactor(float factor) {
-    if (!(factor > 0) || factor > 16) return kResultFalse;
     try {
-        const int scale = KestrelScaleForDpi(96.0 * factor);
-        if (scale != Session.GetScale()) {
-            Session.SetScale(scale);
-            Resized();
-        }
+        const double before = Session.GetScale();
+        if (!Session.SetHostScale(factor)) return kResultFalse;
+        if (Session.GetScale() != before) Resized();
         return kResultTrue;
     } catch (...) {
         return kInternalError;

@@ -66,6 +66,9 @@ constexpr int BypassIndex = 14;
 // VST 3's program list: parameter 15, "Default" and then the factory presets.
 constexpr int ProgramIndex = 15, ProgramCount = KestrelPresetCount + 1;
 
+// Scale calls no host should be trusted with: each is refused, and the editor keeps its size.
+constexpr float HostileFactors[] = {0.0f, -1.0f, NAN, INFINITY, 100.0f, 0.25f};
+
 struct SListed {
     std::string Name, Bank;
 };
@@ -166,6 +169,15 @@ public:
             Host.Dispatch(Effect, effEditGetRect, 0, 0, &rect);
             ASSERT_NE(rect, nullptr);
             EXPECT_EQ(rect->right - rect->left, ExpectedWidth(scale));
+            EXPECT_EQ(rect->bottom - rect->top, ExpectedHeight(scale));
+            for (float bad : HostileFactors) {
+                EXPECT_EQ(Host.Dispatch(Effect, effVendorSpecific, CCONST('P', 'r', 'e', 'S'),
+                                        CCONST('A', 'e', 'C', 's'), nullptr, bad),
+                          0)
+                    << bad;
+                Host.Dispatch(Effect, effEditGetRect, 0, 0, &rect);
+                EXPECT_EQ(rect->right - rect->left, ExpectedWidth(scale)) << bad;
+            }
         }
     }
     std::string Display(int index) {
@@ -173,7 +185,13 @@ public:
         Host.Dispatch(Effect, effGetParamDisplay, index, 0, text);
         return text;
     }
-    static int ExpectedWidth(double scale) { return 430 * static_cast<int>(scale + 0.5); }
+    // Halves up: 430 at 1.25 is 538.
+    static int ExpectedWidth(double scale) {
+        return static_cast<int>(std::floor(430 * scale + 0.5));
+    }
+    static int ExpectedHeight(double scale) {
+        return static_cast<int>(std::floor(200 * scale + 0.5));
+    }
     CPluginHost Host;
     AEffect* Effect = nullptr;
 };
@@ -489,9 +507,15 @@ void CVst3::Check(EHost h, double scale) {
         ViewRect rect{};
         view->getSize(&rect);
         EXPECT_EQ(rect.right - rect.left, CVst2::ExpectedWidth(scale));
+        EXPECT_EQ(rect.bottom - rect.top, CVst2::ExpectedHeight(scale));
         // A new size: the host's frame is asked for it.
         EXPECT_TRUE(CVst2::ExpectedWidth(scale) == 430 ||
                     (!frame.Resized.empty() && frame.Resized.back().right == rect.right));
+        for (float bad : HostileFactors) {
+            EXPECT_EQ(scaling->setContentScaleFactor(bad), kResultFalse) << bad;
+            view->getSize(&rect);
+            EXPECT_EQ(rect.right - rect.left, CVst2::ExpectedWidth(scale)) << bad;
+        }
         scaling->release();
         view->setFrame(nullptr);
         view->release();
@@ -623,6 +647,12 @@ public:
             uint32_t w = 0, hgt = 0;
             EXPECT_TRUE(Instance->Gui->get_size(p, &w, &hgt));
             EXPECT_EQ(static_cast<int>(w), CVst2::ExpectedWidth(scale));
+            EXPECT_EQ(static_cast<int>(hgt), CVst2::ExpectedHeight(scale));
+            for (float bad : HostileFactors) {
+                EXPECT_FALSE(Instance->Gui->set_scale(p, bad)) << bad;
+                Instance->Gui->get_size(p, &w, &hgt);
+                EXPECT_EQ(static_cast<int>(w), CVst2::ExpectedWidth(scale)) << bad;
+            }
             Instance->Gui->destroy(p);
         }
     }
@@ -762,7 +792,7 @@ const std::vector<SCase>& Cases() {
         for (int rate : {44100, 96000})
             add("Bypass" + std::to_string(rate), rate, 512, EPoints::Dense).Host = EHost::Bypass;
         add("FactoryPresets", 48000, 256, EPoints::Dense).Host = EHost::Presets;
-        for (double scale : {1.0, 1.5, 2.0}) {
+        for (double scale : {1.0, 1.25, 1.5, 1.75, 2.0}) {
             SCase& k = add("Scale" + std::to_string(static_cast<int>(scale * 100)), 44100, 512,
                            EPoints::None);
             k.Host = EHost::Scale;

@@ -290,6 +290,100 @@ TEST_F(SEditor, AtTwiceTheScaleEveryPixelIsABlockAndTheMouseLandsWhereItIsSeen) 
     EXPECT_NEAR(Fake.Automations.back().Value, 0.7, 0.02) << "20 frame pixels up from 0.5";
 }
 
+// A plain area filter, written apart from the editor's: `big` (the editor at a whole
+// scale) shrunk to width × height, each pixel the exact mean of the area of `big` it
+// covers, rounded half up.
+std::vector<uint32_t> AreaFiltered(const KestrelTesting::SPicture& big, int width, int height) {
+    std::vector<uint32_t> out;
+    const int64_t bw = big.Width, bh = big.Height;
+    for (int64_t y = 0; y < height; y++)
+        for (int64_t x = 0; x < width; x++) {
+            // In 1/width (1/height) parts of a pixel of big: this pixel spans
+            // [x·bw, (x+1)·bw), and pixel k of big spans [k·width, (k+1)·width).
+            int64_t sum[3] = {0, 0, 0};
+            for (int64_t j = y * bh / height; j * height < (y + 1) * bh; j++)
+                for (int64_t i = x * bw / width; i * width < (x + 1) * bw; i++) {
+                    const int64_t wx =
+                        std::min((i + 1) * width, (x + 1) * bw) - std::max(i * width, x * bw);
+                    const int64_t wy =
+                        std::min((j + 1) * height, (y + 1) * bh) - std::max(j * height, y * bh);
+                    const uint32_t p = big.At(static_cast<int>(i), static_cast<int>(j));
+                    for (int c = 0; c < 3; c++)
+                        sum[c] += wx * wy * ((p >> (8 * c)) & 0xFF);
+                }
+            const int64_t total = bw * bh;
+            uint32_t pixel = 0;
+            for (int c = 0; c < 3; c++)
+                pixel |= static_cast<uint32_t>((2 * sum[c] + total) / (2 * total)) << (8 * c);
+            out.push_back(pixel);
+        }
+    return out;
+}
+
+int Differing(const KestrelTesting::SPicture& shown, const std::vector<uint32_t>& expected) {
+    int differing = 0;
+    for (int y = 0; y < shown.Height; y++)
+        for (int x = 0; x < shown.Width; x++)
+            differing += shown.At(x, y) != expected[static_cast<size_t>(y) * shown.Width + x];
+    return differing;
+}
+
+TEST_F(SEditor, BetweenWholeScalesEachPixelIsTheMeanOfTheAreaItCovers) {
+    const struct {
+        double Scale;
+        int Whole, Width, Height;
+    } scales[] = {
+        {1.25, 2, 538, 250}, {1.5, 2, 645, 300}, {1.75, 2, 753, 350}, {2.5, 3, 1075, 500}};
+    for (const auto& s : scales) {
+        Machine.SetGUIScale(s.Whole);
+        const auto big = Shown();
+        Machine.SetGUIScale(s.Scale);
+        const auto shown = Shown();
+        ASSERT_EQ(shown.Width, s.Width) << s.Scale;
+        ASSERT_EQ(shown.Height, s.Height) << s.Scale;
+        EXPECT_EQ(Differing(shown, AreaFiltered(big, s.Width, s.Height)), 0) << s.Scale;
+    }
+}
+
+TEST_F(SEditor, AtSevenQuartersDragsLandWhereTheyAreSeenAndRedrawOnlyWhatChanged) {
+    Machine.SetGUIScale(1.75);
+    // The window pixel whose centre lies over frame pixel (x, y).
+    auto at = [](int v) { return static_cast<int>((v + 0.5) * 1.75); };
+    // The Feedback knob: 35 window pixels up are 20 frame pixels.
+    Mouse(WM_LBUTTONDOWN, at(280), at(170));
+    Mouse(WM_MOUSEMOVE, at(280), at(170) - 35);
+    Mouse(WM_LBUTTONUP, at(280), at(170) - 35);
+    ASSERT_FALSE(Fake.Automations.empty());
+    EXPECT_EQ(Fake.Automations.back().Index, KestrelFeedback);
+    EXPECT_NEAR(Fake.Automations.back().Value, 0.7, 0.02);
+    // The view time slider: 21 frame pixels right, its text on the status line.
+    Mouse(WM_LBUTTONDOWN, at(34), at(165));
+    Mouse(WM_MOUSEMOVE, at(34 + 21), at(165));
+    EXPECT_EQ(Lcd(), "VIEW TIME 25MS");
+    Mouse(WM_LBUTTONUP, at(34 + 21), at(165));
+    EXPECT_DOUBLE_EQ(Gui()->GetSlider(2)->GetValue(), 21.0 / 63);
+    // The left source, grabbed where it is seen, moved 7 frame pixels right.
+    CRoomView* room = Gui()->GetRoomView();
+    int px, py;
+    room->NodePos(room->NodePosPtr(0), &px, &py);
+    const int x = 36 + px + 6, y = 76 + py + 4;
+    Mouse(WM_MOUSEMOVE, at(x), at(y));
+    EXPECT_EQ(room->GetHoverNode(), 0);
+    Mouse(WM_LBUTTONDOWN, at(x), at(y));
+    Fake.Automations.clear();
+    Mouse(WM_MOUSEMOVE, at(x + 7), at(y));
+    Mouse(WM_LBUTTONUP, at(x + 7), at(y));
+    ASSERT_FALSE(Fake.Automations.empty());
+    EXPECT_EQ(Fake.Automations[0].Index, 0);
+    const double expectedX = (7.0 / 70 * 10 + 2.6) / 10;
+    EXPECT_NEAR(Fake.Automations[0].Value, (expectedX - double(0.1f)) / double(0.8f), 1e-6);
+    EXPECT_EQ(Lcd().rfind("SRC L ", 0), 0u) << Lcd();
+    // What the drags redrew piecemeal equals the whole editor filtered afresh.
+    const auto shown = Shown();
+    Machine.SetGUIScale(2);
+    EXPECT_EQ(Differing(shown, AreaFiltered(Shown(), 753, 350)), 0);
+}
+
 // Each property of the gesture is begun once, ended once, set only in between, and
 // nothing comes after the last end.
 void ExpectOneGesture(const std::vector<std::string>& edits, const std::vector<int>& properties,

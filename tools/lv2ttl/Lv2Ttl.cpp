@@ -136,6 +136,7 @@ int main(int argc, char** argv) {
     std::printf("@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
                 "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
                 "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+                "@prefix opts: <http://lv2plug.in/ns/ext/options#> .\n"
                 "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
                 "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n\n"
                 "# Written by the build from the plug-in's constants. The values are the VST\n"
@@ -173,7 +174,8 @@ int main(int argc, char** argv) {
         "        lv2:default 1 ;\n        lv2:minimum 0 ;\n        lv2:maximum 1\n    ] .\n\n",
         KestrelEnabledPort);
     std::printf("<%s>\n    a ui:X11UI ;\n    lv2:requiredFeature ui:parent , ui:idleInterface ;\n"
-                "    lv2:optionalFeature ui:resize , ui:touch ;\n"
+                "    lv2:optionalFeature ui:resize , ui:touch , opts:options ;\n"
+                "    opts:supportedOption ui:scaleFactor ;\n"
                 "    lv2:extensionData ui:idleInterface .\n",
                 KestrelLv2UiUri);
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
