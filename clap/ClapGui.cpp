@@ -67,11 +67,15 @@ bool CClapPlugin::GuiSetParent(const clap_window_t* window) {
 
 void CClapPlugin::GuiServe() {
     try {
-        if (Session.Serve() && HostGui && HostGui->request_resize)
-            HostGui->request_resize(HostRecord, static_cast<uint32_t>(Session.Width()),
-                                    static_cast<uint32_t>(Session.Height()));
+        if (Session.Serve()) GuiAskResize();
     } catch (...) {
     }
+}
+
+void CClapPlugin::GuiAskResize() {
+    if (HostGui && HostGui->request_resize)
+        HostGui->request_resize(HostRecord, static_cast<uint32_t>(Session.Width()),
+                                static_cast<uint32_t>(Session.Height()));
 }
 
 const clap_plugin_gui_t CClapPlugin::GuiTable = {

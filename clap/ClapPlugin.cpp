@@ -4,6 +4,7 @@
 #include <cstring>
 
 CClapPlugin::CClapPlugin(const clap_host_t* host) : Plugin{}, HostRecord(host) {
+    Session.Rescaled = [this] { GuiAskResize(); }; // Windows: a monitor of another DPI
     Plugin.desc = &KestrelClapDescriptor;
     Plugin.plugin_data = this;
     Plugin.init = Init;

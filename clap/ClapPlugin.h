@@ -87,6 +87,8 @@ public:
     bool GuiCreate(const char* api, bool floating);
     void GuiDestroy();
     bool GuiSetScale(double scale);
+    // main thread: the host is asked for the editor's size after the desktop rescaled it.
+    void GuiAskResize();
     bool GuiSetParent(const clap_window_t* window);
     void GuiServe();
 

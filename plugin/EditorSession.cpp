@@ -19,7 +19,12 @@ std::map<HWND, CEditorSession*>& Sessions() {
 }
 void CALLBACK IdleTick(HWND window, UINT, UINT_PTR, DWORD) {
     auto it = Sessions().find(window);
-    if (it != Sessions().end()) it->second->Serve();
+    if (it == Sessions().end()) return;
+    CEditorSession* session = it->second;
+    try {
+        if (session->Serve() && session->Rescaled) session->Rescaled();
+    } catch (...) { // nothing crosses into the host's message loop
+    }
 }
 #endif
 

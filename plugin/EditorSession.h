@@ -11,6 +11,7 @@
 #include "plugin/EditorScale.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class CEditorSession {
@@ -37,6 +38,10 @@ public:
     // (its resolution changed, or on Windows the monitor): the new size is Width ×
     // Height, and the caller tells its host.
     bool Serve();
+
+    // Windows: called from the session's own timer when Serve rescaled the editor (the
+    // monitor's DPI changed), for the owner to ask its host for the new size. UI thread.
+    std::function<void()> Rescaled;
 
 private:
     void SetScale(double scale);

@@ -19,6 +19,7 @@ constexpr Linux::TimerInterval IdleMs = 30;
 
 CView::CView(CController* controller) : Controller(controller) {
     Controller->addRef();
+    Session.Rescaled = [this] { Resized(); }; // Windows: a monitor of another DPI
 }
 
 CView::~CView() {

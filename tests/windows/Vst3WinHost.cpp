@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include "tests/windows/FakeDpi.h"
 #include "tests/windows/WinCheck.h"
 
 #include <cmath>
@@ -100,16 +101,21 @@ int main(int argc, char** argv) {
     RegisterClassA(&frameClass);
     HWND frame = CreateWindowExA(0, "KestrelVst3Host", "host", WS_POPUP | WS_VISIBLE, 0, 0, 430,
                                  200, nullptr, nullptr, frameClass.hInstance, nullptr);
+    SFrame plugFrame;
+    if (view) view->setFrame(&plugFrame);
     const tresult attached = view ? view->attached(frame, "HWND") : kInternalError;
     std::printf("attached: %ld\n", static_cast<long>(attached));
     Check(view && view->isPlatformTypeSupported("HWND") == kResultTrue && attached == kResultOk,
           "the view attaches to an HWND");
-    for (int i = 0; i < 10; i++) {
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageA(&message);
-        Sleep(10);
-    }
+    auto pump = [](int rounds) {
+        for (int i = 0; i < rounds; i++) {
+            MSG message;
+            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageA(&message);
+            Sleep(10);
+        }
+    };
+    pump(10);
     HWND editor = GetWindow(frame, GW_CHILD);
     Check(editor != nullptr, "the editor is a child of the host's window");
     if (editor) {
@@ -121,9 +127,22 @@ int main(int argc, char** argv) {
         Check(handler.Edits.size() >= 3 && handler.Edits.front() == "begin 11" &&
                   handler.Edits.back() == "end 11",
               "a knob drag is begin, perform, end on the component handler");
+
+        // A monitor of 168 dpi, told as a per-monitor-aware host's child is told: the
+        // editor's own timer rescales it and asks the frame for the size.
+        Check(SetMonitorDpi(168), "GetDpiForWindow can stand for a monitor");
+        SendMessageA(editor, 0x02E3 /* WM_DPICHANGED_AFTERPARENT */, 0, 0);
+        pump(10);
+        RECT client{};
+        GetClientRect(editor, &client);
+        Check(client.right == 753 && client.bottom == 350 && !plugFrame.Resized.empty() &&
+                  plugFrame.Resized.back().right == 753 && plugFrame.Resized.back().bottom == 350,
+              "at 168 dpi the editor is 753 x 350, asked of the frame");
+        SetMonitorDpi(96);
     }
     if (view) {
         view->removed();
+        view->setFrame(nullptr);
         Check(view->release() == 0, "the view's last reference");
     }
     controller->setComponentHandler(nullptr);

@@ -3,6 +3,7 @@
 // Win32 window. With a folder of references from the Linux build it compares both.
 //
 //   winhost BMKestrel.dll REFERENCE_FOLDER
+#include "tests/windows/FakeDpi.h"
 #include "tests/windows/WinCheck.h"
 #include "vst2/VstInterface.h"
 
@@ -188,18 +189,43 @@ int main(int argc, char** argv) {
         SendMessageA(editor, WM_LBUTTONUP, 0, MAKELPARAM(x, y - 30));
         Check(Automations > 0 && LastAutomated == 11, "a knob drag reaches the host as automation");
 
+        // The host's window moves to monitors of other resolutions. A child learns it from
+        // WM_DPICHANGED_AFTERPARENT where the host is per-monitor aware; otherwise only its
+        // DPI changes, which the editor looks at once a second.
+        auto shows = [&](int width, int height) {
+            RECT client{};
+            GetClientRect(editor, &client);
+            ERect* rect = nullptr;
+            e->dispatcher(e, effEditGetRect, 0, 0, &rect, 0);
+            return client.right == width && client.bottom == height && rect &&
+                   rect->right == width && rect->bottom == height && SizedWidth == width &&
+                   SizedHeight == height;
+        };
+        Check(SetMonitorDpi(144), "GetDpiForWindow can stand for a monitor");
+        SendMessageA(editor, 0x02E3 /* WM_DPICHANGED_AFTERPARENT */, 0, 0);
+        Pump(e, 2);
+        Check(shows(645, 300),
+              "at 144 dpi the message makes the editor 645 x 300, asked of the host");
+        SetMonitorDpi(168);
+        Pump(e, 150);
+        Check(shows(753, 350), "at 168 dpi without a message, within 1.5 s: 753 x 350");
+        SetMonitorDpi(96);
+        SendMessageA(editor, 0x02E3, 0, 0);
+        Pump(e, 2);
+        Check(shows(430, 200), "back at 96 dpi: 430 x 200");
+
         // A host's scale call: the editor twice as large, and the host asked to follow.
         const VstIntPtr answer = e->dispatcher(e, effVendorSpecific, CCONST('P', 'r', 'e', 'S'),
                                                CCONST('A', 'e', 'C', 's'), nullptr, 2.0f);
         Pump(e, 3);
-        RECT client{};
-        GetClientRect(editor, &client);
-        ERect* rect = nullptr;
-        e->dispatcher(e, effEditGetRect, 0, 0, &rect, 0);
-        Check(answer == 1 && client.right == 860 && client.bottom == 400 && rect &&
-                  rect->right == 860 && rect->bottom == 400 && SizedWidth == 860 &&
-                  SizedHeight == 400,
-              "the host's scale call makes the editor 860 x 400");
+        Check(answer == 1 && shows(860, 400), "the host's scale call makes the editor 860 x 400");
+        SetMonitorDpi(144);
+        SendMessageA(editor, 0x02E3, 0, 0);
+        Pump(e, 3);
+        Check(shows(860, 400), "once the host gives the scale, the monitor no longer decides it");
+        const VstIntPtr refused = e->dispatcher(e, effVendorSpecific, CCONST('P', 'r', 'e', 'S'),
+                                                CCONST('A', 'e', 'C', 's'), nullptr, 100.0f);
+        Check(refused == 0 && shows(860, 400), "a scale call of 100 is refused");
     }
     e->dispatcher(e, effEditClose, 0, 0, nullptr, 0);
     e->dispatcher(e, effClose, 0, 0, nullptr, 0);
