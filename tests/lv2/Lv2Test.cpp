@@ -523,14 +523,21 @@ TEST_F(Lv2UiFrame, ADragIsTouchOnThenWritesThenTouchOff) {
 
 // The editor draws at the rate the host's options give (the late view's length follows
 // it), not at a rate of its own.
+namespace {
+
+// A host's URID map: each URI its own number from 1.
+LV2_URID_Map Map{nullptr, [](LV2_URID_Map_Handle, const char* uri) -> LV2_URID {
+                     static std::vector<std::string> uris;
+                     const auto at = std::find(uris.begin(), uris.end(), uri);
+                     if (at != uris.end()) return static_cast<LV2_URID>(at - uris.begin() + 1);
+                     uris.push_back(uri);
+                     return static_cast<LV2_URID>(uris.size());
+                 }};
+
+} // namespace
+
 TEST_F(Lv2UiFrame, TheEditorDrawsAtTheHostsRate) {
-    static std::vector<std::string> uris;
-    LV2_URID_Map map{nullptr, [](LV2_URID_Map_Handle, const char* uri) -> LV2_URID {
-                         const auto at = std::find(uris.begin(), uris.end(), uri);
-                         if (at != uris.end()) return static_cast<LV2_URID>(at - uris.begin() + 1);
-                         uris.push_back(uri);
-                         return static_cast<LV2_URID>(uris.size());
-                     }};
+    LV2_URID_Map& map = Map;
     const float rate = 96000;
     const LV2_Options_Option options[] = {
         {LV2_OPTIONS_INSTANCE, 0, map.map(map.handle, LV2_PARAMETERS__sampleRate), sizeof rate,
@@ -553,4 +560,47 @@ TEST_F(Lv2UiFrame, TheEditorDrawsAtTheHostsRate) {
     ui->cleanup(h);
     EXPECT_EQ(DifferingFromHeadless(screen, 96000), 0);
     EXPECT_GT(DifferingFromHeadless(screen, 48000), 0) << "the rate shows on screen";
+}
+
+// The host's ui:scaleFactor sizes the editor, told back through ui:resize; a factor that
+// cannot be a scale leaves it to the desktop (1× here).
+TEST_F(Lv2UiFrame, TheHostsScaleFactorSizesTheEditorThroughUiResize) {
+    unsetenv("KESTREL_UI_SCALE");
+    static std::vector<std::pair<int, int>> sizes;
+    LV2UI_Resize resize{nullptr, [](LV2UI_Feature_Handle, int w, int h) {
+                            sizes.emplace_back(w, h);
+                            return 0;
+                        }};
+    const struct {
+        float Factor;
+        double Scale;
+        int Width, Height;
+    } cases[] = {{1.75f, 1.75, 753, 350}, {100.0f, 1, 430, 200}, {NAN, 1, 430, 200}};
+    for (const auto& c : cases) {
+        const LV2_Options_Option options[] = {
+            {LV2_OPTIONS_INSTANCE, 0, Map.map(Map.handle, LV2_UI__scaleFactor), sizeof c.Factor,
+             Map.map(Map.handle, LV2_ATOM__Float), &c.Factor},
+            {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
+        LV2_Feature parent{LV2_UI__parent, reinterpret_cast<void*>(frame)};
+        LV2_Feature mapping{LV2_URID__map, &Map};
+        LV2_Feature giving{LV2_OPTIONS__options, const_cast<LV2_Options_Option*>(options)};
+        LV2_Feature resizing{LV2_UI__resize, &resize};
+        const LV2_Feature* features[] = {&parent, &mapping, &giving, &resizing, nullptr};
+        XResizeWindow(x, frame, static_cast<unsigned>(c.Width), static_cast<unsigned>(c.Height));
+        sizes.clear();
+        LV2UI_Widget widget = nullptr;
+        LV2UI_Handle h = ui->instantiate(ui, "urn:brightmoor:kestrel", KESTREL_LV2_BUNDLE, nullptr,
+                                         nullptr, &widget, features);
+        ASSERT_NE(h, nullptr);
+        for (int i = 0; i < 5; i++) {
+            idle->idle(h);
+            XSync(x, False);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        const auto screen = ScreenPixels(x, frame, c.Width, c.Height);
+        ui->cleanup(h);
+        ASSERT_FALSE(sizes.empty()) << c.Factor;
+        EXPECT_EQ(sizes.back(), std::make_pair(c.Width, c.Height)) << c.Factor;
+        EXPECT_EQ(DifferingFromHeadless(screen, 48000, c.Scale), 0) << c.Factor;
+    }
 }

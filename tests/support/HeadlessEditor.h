@@ -35,14 +35,15 @@ inline std::vector<uint32_t> ScreenPixels(Display* x, Window window, int width, 
 
 // Pixels of `screen` (width × height at `scale`) that differ from a fresh headless editor
 // at this sample rate with these values set; -1 when the sizes do not agree.
-inline int DifferingFromHeadless(const std::vector<uint32_t>& screen, int rate, int scale = 1,
+inline int DifferingFromHeadless(const std::vector<uint32_t>& screen, int rate, double scale = 1,
                                  const std::vector<std::pair<int, double>>& values = {}) {
     SKestrelGraphics graphics{};
     LoadKestrelGraphics(&graphics);
     SetKestrelEditorFactory(CModelEditor::Create);
     CFakeHost fake;
     fake.SampleRate = rate;
-    const int width = 430 * scale, height = 200 * scale;
+    const int width = static_cast<int>(430 * scale + 0.5);
+    const int height = static_cast<int>(200 * scale + 0.5);
     HWND parent = KestrelTesting::CreateHostWindow(width, height);
     int differing = -1;
     {

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -230,13 +231,9 @@ TEST_F(SX11, TwoEditorsEachPumpedByItsOwnIdleOneGoesTheOtherStillWorks) {
     XDestroyWindow(X, lower);
 }
 
-TEST_F(SX11, AtXftDpi192TheEditorIsTwiceAsLarge) {
+TEST_F(SX11, AtXftDpi144And192TheEditorTakesTheDesktopsScale) {
     // The desktop's resolution, as desktop toolkits publish it on the root window.
     const Atom resources = XInternAtom(X, "RESOURCE_MANAGER", False);
-    const char text[] = "Xft.dpi:\t192\n";
-    XChangeProperty(X, DefaultRootWindow(X), resources, XA_STRING, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(text), sizeof text - 1);
-    XSync(X, False);
     struct SRestore {
         Display* X;
         Atom Property;
@@ -245,22 +242,31 @@ TEST_F(SX11, AtXftDpi192TheEditorIsTwiceAsLarge) {
             XSync(X, False);
         }
     } restore{X, resources};
-    ERect* rect = nullptr;
-    ASSERT_EQ(Host.Dispatch(Effect, effEditGetRect, 0, 0, &rect), 1);
-    ASSERT_NE(rect, nullptr);
-    EXPECT_EQ(rect->right - rect->left, 860);
-    EXPECT_EQ(rect->bottom - rect->top, 400);
-    XResizeWindow(X, Frame, 860, 400); // as a host sizes its window from the answer
-    Open();
-    EXPECT_EQ(EditorSize(), "860 x 400");
-    XImage* image = XGetImage(X, Frame, 0, 0, 860, 400, AllPlanes, ZPixmap);
-    ASSERT_NE(image, nullptr);
-    int unlike = 0;
-    for (int y = 0; y < 400; y += 2)
-        for (int x = 0; x < 860; x += 2)
-            unlike += XGetPixel(image, x, y) != XGetPixel(image, x + 1, y + 1);
-    EXPECT_EQ(unlike, 0) << "every pixel a 2 × 2 block";
-    XDestroyImage(image);
+    const struct {
+        const char* Text;
+        double Scale;
+        int Width, Height;
+    } desktops[] = {{"Xft.dpi:\t144\n", 1.5, 645, 300}, {"Xft.dpi:\t192\n", 2, 860, 400}};
+    for (const auto& d : desktops) {
+        XChangeProperty(X, DefaultRootWindow(X), resources, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(d.Text), std::strlen(d.Text));
+        XSync(X, False);
+        Host.Close(Effect); // a new instance, as the scale is chosen once
+        Effect = Host.Open();
+        ERect* rect = nullptr;
+        ASSERT_EQ(Host.Dispatch(Effect, effEditGetRect, 0, 0, &rect), 1);
+        ASSERT_NE(rect, nullptr);
+        EXPECT_EQ(rect->right - rect->left, d.Width);
+        EXPECT_EQ(rect->bottom - rect->top, d.Height);
+        XResizeWindow(X, Frame, d.Width, d.Height); // as a host sizes its window from it
+        Open();
+        EXPECT_EQ(EditorSize(), std::to_string(d.Width) + " x " + std::to_string(d.Height));
+        EXPECT_EQ(DifferingFromHeadless(ScreenPixels(X, Frame, d.Width, d.Height), Host.SampleRate,
+                                        d.Scale),
+                  0)
+            << d.Scale;
+        Host.Dispatch(Effect, effEditClose);
+    }
 }
 
 TEST_F(SX11, AParentWindowThatIsNotThereEndsNothing) {
@@ -279,7 +285,7 @@ TEST_F(SX11, AParentWindowThatIsNotThereEndsNothing) {
 TEST_F(SX11, ADesktopThatChangesItsResolutionResizesTheOpenEditor) {
     Open();
     const Atom resources = XInternAtom(X, "RESOURCE_MANAGER", False);
-    const char text[] = "Xft.dpi:\t192\n";
+    const char text[] = "Xft.dpi:\t168\n";
     XChangeProperty(X, DefaultRootWindow(X), resources, XA_STRING, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(text), sizeof text - 1);
     XSync(X, False);
@@ -292,29 +298,41 @@ TEST_F(SX11, ADesktopThatChangesItsResolutionResizesTheOpenEditor) {
     XSync(X, False);
     bool asked = false;
     for (const SHostCall& call : Host.Calls)
-        asked |= call.Opcode == audioMasterSizeWindow && call.Index == 860 && call.Value == 400;
-    EXPECT_TRUE(asked) << "the host is asked to make its window 860 x 400";
-    EXPECT_EQ(EditorSize(), "860 x 400");
+        asked |= call.Opcode == audioMasterSizeWindow && call.Index == 753 && call.Value == 350;
+    EXPECT_TRUE(asked) << "the host is asked to make its window 753 x 350";
+    EXPECT_EQ(EditorSize(), "753 x 350");
 }
 
-TEST_F(SX11, AfterTheHostMovesAKnobAt2xTheScreenIsAFullRenderOfTheNewState) {
+TEST_F(SX11, AfterTheHostMovesAKnobAt2xAnd1Point5xTheScreenIsAFullRenderOfTheNewState) {
     // Only the changed parts reach the screen after the first drawing: the knob's block,
-    // at twice the scale. What shows must be what a fresh editor draws for those values.
-    setenv("KESTREL_UI_SCALE", "2", 1);
+    // scaled (filtered, at 1.5). What shows must be what a fresh editor draws for those
+    // values.
     struct SUnset {
         ~SUnset() { unsetenv("KESTREL_UI_SCALE"); }
     } unset;
-    XResizeWindow(X, Frame, 860, 400);
-    Open();
-    Effect->setParameter(Effect, KestrelFeedback, 0.9f);
-    for (int round = 0; round < 8; round++) { // the slow views' pace, and then some
-        Idle(2);
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    const struct {
+        const char* Text;
+        double Scale;
+        int Width, Height;
+    } scales[] = {{"2", 2, 860, 400}, {"1.5", 1.5, 645, 300}};
+    for (const auto& s : scales) {
+        setenv("KESTREL_UI_SCALE", s.Text, 1);
+        Host.Close(Effect);
+        Effect = Host.Open();
+        XResizeWindow(X, Frame, s.Width, s.Height);
+        Open();
+        Effect->setParameter(Effect, KestrelFeedback, 0.9f);
+        for (int round = 0; round < 8; round++) { // the slow views' pace, and then some
+            Idle(2);
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        }
+        Idle();
+        EXPECT_EQ(DifferingFromHeadless(ScreenPixels(X, Frame, s.Width, s.Height), Host.SampleRate,
+                                        s.Scale, {{KestrelFeedback, static_cast<double>(0.9f)}}),
+                  0)
+            << s.Scale;
+        Host.Dispatch(Effect, effEditClose);
     }
-    Idle();
-    EXPECT_EQ(DifferingFromHeadless(ScreenPixels(X, Frame, 860, 400), Host.SampleRate, 2,
-                                    {{KestrelFeedback, static_cast<double>(0.9f)}}),
-              0);
 }
 
 // Known ways Linux editors fail in hosts: the host's window destroyed before the editor
