@@ -138,10 +138,14 @@ void BM_DragWithASlowHost(benchmark::State& state) {
 
 // range(0) instances at 48 kHz in 256-frame blocks at real-time pace for 3 s, each one's
 // Feedback set before every block, every editor open and idled at 30 Hz by one GUI
-// thread: in X11 windows of a host window each when there is a display, else headless.
+// thread: in X11 windows of a host window each when there is a display, else headless;
+// at range(1) quarters of the editor's size (4: 1×, 6: 1.5×, filtered).
 // Counters: the GUI thread's share of one core (%), late blocks.
 void BM_EditorsUnderAutomation(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
+    const double scale = static_cast<double>(state.range(1)) / 4;
+    const int width = static_cast<int>(430 * scale + 0.5),
+              height = static_cast<int>(200 * scale + 0.5);
     Display* display = XOpenDisplay(nullptr);
     for (auto _ : state) {
         CFakeHost host;
@@ -157,14 +161,16 @@ void BM_EditorsUnderAutomation(benchmark::State& state) {
             for (auto& m : machines) {
                 Window frame = 0;
                 if (display) {
-                    frame = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 430, 200,
-                                                0, 0, 0);
+                    frame = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0,
+                                                static_cast<unsigned>(width),
+                                                static_cast<unsigned>(height), 0, 0, 0);
                     XMapWindow(display, frame);
                     XSync(display, False);
                 }
                 frames.push_back(frame);
-                parents.push_back(KestrelAttachNativeParent(frame, 430, 200));
+                parents.push_back(KestrelAttachNativeParent(frame, width, height));
                 m->CreateGUI(parents.back());
+                m->SetGUIScale(scale);
             }
             ready.store(true);
             const double start = ThreadMicroseconds();
@@ -220,11 +226,8 @@ BENCHMARK(BM_DragWithASlowHost)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_EditorsUnderAutomation)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
-    ->ArgName("editors")
+    ->ArgsProduct({{1, 2, 4, 8}, {4, 6}})
+    ->ArgNames({"editors", "quarters"})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -11,8 +11,8 @@
 class CAreaScaler {
 public:
     // A window of width × height over a source of sourceWidth × sourceHeight, each at least
-    // as large as the source's (the scale is at least 1: a window pixel then covers at
-    // most two source pixels in each direction). Throws const char* otherwise.
+    // as large as the source's and at most 16 times (a window pixel then covers at most
+    // two source pixels in each direction). Throws const char* otherwise.
     CAreaScaler(int sourceWidth, int sourceHeight, int width, int height);
 
     int GetWidth() const { return static_cast<int>(Columns.size()); }
@@ -26,30 +26,34 @@ public:
     int SourceX(int x) const { return SourceOf(x, SourceWidth, GetWidth()); }
     int SourceY(int y) const { return SourceOf(y, SourceHeight, GetHeight()); }
 
-    // Filters window pixels [x0, x1) of rows [y0, y1) from source (RGB rows, no padding)
-    // into the window's picture: 24-bit DIB rows (blue, green, red; each row padded to four
-    // bytes), kept from one call to the next.
-    void Filter(const unsigned char* source, int x0, int y0, int x1, int y1);
-    const unsigned char* Row(int y) const { return Pixels.data() + y * Stride; }
+    // Filters window pixels [x0, x1) × [y0, y1) (within the window) from source (RGB rows,
+    // no padding) into a block of 24-bit DIB rows (blue, green, red; each row padded to
+    // four bytes) of x1 − x0 pixels, kept until the next call.
+    const unsigned char* Filter(const unsigned char* source, int x0, int y0, int x1, int y1);
 
 private:
     // One window pixel along an axis: the first source pixel it covers, and how much of it
-    // and of the next one, in 1/window-length parts of a source pixel (the two add up to
-    // the source's length).
+    // and of the next one, in parts of 1/window of a source pixel divided by the lengths'
+    // common divisor (the two add up to the axis's Sum).
     struct STap {
         int First, Next;
         uint32_t Weight, NextWeight;
     };
-    static std::vector<STap> Taps(int source, int window);
+    static std::vector<STap> Taps(int source, int window, uint32_t* sum);
     static int SourceOf(int v, int source, int window);
+    // Source row `row` filtered across window columns [x0, x1): one of the two rows kept.
+    const uint32_t* Across(const unsigned char* source, int row, int x0, int x1);
 
     int SourceWidth, SourceHeight;
     std::vector<STap> Columns, Rows;
-    size_t Stride;
-    std::vector<unsigned char> Pixels;
-    // Division by the weights' total (sourceWidth × sourceHeight) as an exact multiply
-    // and shift: a sum never exceeds 256 × total, so round(sum / total) is
-    // (sum + total / 2) × Reciprocal >> Shift with no error (see Filter).
-    uint64_t Total, Reciprocal;
-    int Shift;
+    std::vector<unsigned char> Block;
+    // Two source rows filtered across, R, G, B per window column, and which rows they are
+    // (-1: none) for the columns of the current Filter call: a window row needs two
+    // source rows, and the next window row mostly the same ones.
+    std::vector<uint32_t> Kept[2];
+    int KeptRow[2];
+    // round(sum / Total), halves up, is (2 × sum + Total) × Inverse + Bias, truncated,
+    // with no error (see the constructor).
+    uint64_t Total;
+    float Inverse, Bias;
 };

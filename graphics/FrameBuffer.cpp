@@ -137,6 +137,15 @@ void CFrameBuffer::Draw(CFrameBuffer* destination, int dx, int dy, int sx, int s
                 d[2] = s[2];
                 continue;
             }
+            // The ends of the blend as it would compute them (255 × (1 / 255) is exactly 1):
+            // the destination kept, or the source taken.
+            if (s[3] == 0) continue;
+            if (s[3] == 255) {
+                d[0] = s[0];
+                d[1] = s[1];
+                d[2] = s[2];
+                continue;
+            }
             const double f = s[3] * scale;
             for (int c = 0; c < 3; c++)
                 d[c] = static_cast<unsigned char>(f * s[c] + (1.0 - f) * d[c]);
@@ -251,17 +260,22 @@ void CFrameBuffer::DrawScaled(CBackBuffer* back, int y, int h, int scale) {
               static_cast<UINT>(h * scale), rows, &info, DIB_RGB_COLORS);
 }
 
-void CFrameBuffer::DrawFiltered(CBackBuffer* back, CAreaScaler* scaler, int x0, int y0, int x1,
-                                int y1) {
-    if (!back || !scaler || !Data || Alpha) return;
+void CFrameBuffer::DrawFiltered(CBackBuffer* back, CBackBuffer* staging, CAreaScaler* scaler,
+                                int x0, int y0, int x1, int y1) {
+    if (!back || !staging || !scaler || !Data || Alpha) return;
     const int width = scaler->GetWidth(), height = scaler->GetHeight();
-    y0 = std::max(y0, 0), y1 = std::min(y1, height);
-    if (y1 <= y0 || back->GetWidth() < width || back->GetHeight() < height) return;
-    scaler->Filter(Data, x0, y0, x1, y1);
+    x0 = std::max(x0, 0), y0 = std::max(y0, 0);
+    x1 = std::min(x1, width), y1 = std::min(y1, height);
+    if (x1 <= x0 || y1 <= y0 || back->GetWidth() < width || back->GetHeight() < height ||
+        staging->GetWidth() < width || staging->GetHeight() < height)
+        return;
+    const unsigned char* block = scaler->Filter(Data, x0, y0, x1, y1);
+    // A DIB narrower than the bitmap fills its left columns, on the rows it names.
     BITMAPINFO info;
-    TopDownHeader(info, width, height);
-    SetDIBits(back->GetDC(), back->GetBitmap(), static_cast<UINT>(height - y1),
-              static_cast<UINT>(y1 - y0), scaler->Row(y0), &info, DIB_RGB_COLORS);
+    TopDownHeader(info, x1 - x0, height);
+    SetDIBits(staging->GetDC(), staging->GetBitmap(), static_cast<UINT>(height - y1),
+              static_cast<UINT>(y1 - y0), block, &info, DIB_RGB_COLORS);
+    BitBlt(back->GetDC(), x0, y0, x1 - x0, y1 - y0, staging->GetDC(), 0, y0, SRCCOPY);
 }
 
 void CFrameBuffer::TextureFill(CBackBuffer* back, int ox, int oy) {

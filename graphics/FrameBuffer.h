@@ -53,8 +53,11 @@ public:
     // scale × scale block: pixel art stays sharp on dense screens.
     void DrawScaled(CBackBuffer* back, int y, int h, int scale);
     // Window pixels [x0, x1) × [y0, y1) of this picture at a fractional scale (the scaler's
-    // window size) into a back buffer of that size: filtered again, then their rows sent.
-    void DrawFiltered(CBackBuffer* back, CAreaScaler* scaler, int x0, int y0, int x1, int y1);
+    // window size) into a back buffer of that size: filtered again, sent through staging
+    // (a bitmap of the same size whose contents do not matter) and copied into place, so
+    // that only the rectangle's pixels are converted and moved.
+    void DrawFiltered(CBackBuffer* back, CBackBuffer* staging, CAreaScaler* scaler, int x0, int y0,
+                      int x1, int y1);
     void TextureFill(CBackBuffer* back, int ox, int oy);
 
     // Decoder (PngDecoder.cpp). Each failure throws a const char* message.

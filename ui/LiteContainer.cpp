@@ -1,5 +1,6 @@
 #include "ui/LiteContainer.h"
 #include "graphics/AreaScaler.h"
+#include "graphics/BackBuffer.h"
 
 #include <algorithm>
 #include <atomic>
@@ -105,7 +106,7 @@ void CLiteContainer::Present(int left, int top, int width, int height) {
     // The filter runs only over the window pixels the rectangle reaches, whole ones.
     int x0, y0, x1, y1;
     Scaler->Reach(left, top, width, height, &x0, &y0, &x1, &y1);
-    Frame->DrawFiltered(BackBuffer, Scaler.get(), x0, y0, x1, y1);
+    Frame->DrawFiltered(BackBuffer, Staging.get(), Scaler.get(), x0, y0, x1, y1);
     BackBuffer->Draw(x0, y0, x1 - x0, y1 - y0);
 }
 
@@ -118,8 +119,10 @@ void CLiteContainer::SetScale(double scale) {
     // Built before anything changes: a failure leaves the old scale whole.
     auto scaler =
         Whole(scale) ? nullptr : std::make_unique<CAreaScaler>(Width, Height, width, height);
+    auto staging = Whole(scale) ? nullptr : std::make_unique<CBackBuffer>(WindowDC, width, height);
     Scale = scale;
     Scaler = std::move(scaler);
+    Staging = std::move(staging);
     if (BackBuffer) BackBuffer->Resize(width, height);
     SetWindowPos(Window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
     Render();

@@ -11,6 +11,7 @@
 #include <memory>
 
 class CAreaScaler;
+class CBackBuffer;
 
 class CLiteSlider;
 class CLiteButton;
@@ -85,5 +86,6 @@ private:
     CLiteControl* FirstControl;
     CLiteControl* Captured;
     double Scale;
-    std::unique_ptr<CAreaScaler> Scaler; // between whole-number scales only
+    std::unique_ptr<CAreaScaler> Scaler;  // between whole-number scales only
+    std::unique_ptr<CBackBuffer> Staging; // with the scaler: what its pixels pass through
 };

@@ -4,6 +4,7 @@
 #include "editor/KestrelInfo.h"
 #include "editor/ModelEditor.h"
 #include "platform/Testing.h"
+#include "support/AreaReference.h"
 #include "support/FakeHost.h"
 
 #include <gtest/gtest.h>
@@ -290,34 +291,9 @@ TEST_F(SEditor, AtTwiceTheScaleEveryPixelIsABlockAndTheMouseLandsWhereItIsSeen) 
     EXPECT_NEAR(Fake.Automations.back().Value, 0.7, 0.02) << "20 frame pixels up from 0.5";
 }
 
-// A plain area filter, written apart from the editor's: `big` (the editor at a whole
-// scale) shrunk to width × height, each pixel the exact mean of the area of `big` it
-// covers, rounded half up.
 std::vector<uint32_t> AreaFiltered(const KestrelTesting::SPicture& big, int width, int height) {
-    std::vector<uint32_t> out;
-    const int64_t bw = big.Width, bh = big.Height;
-    for (int64_t y = 0; y < height; y++)
-        for (int64_t x = 0; x < width; x++) {
-            // In 1/width (1/height) parts of a pixel of big: this pixel spans
-            // [x·bw, (x+1)·bw), and pixel k of big spans [k·width, (k+1)·width).
-            int64_t sum[3] = {0, 0, 0};
-            for (int64_t j = y * bh / height; j * height < (y + 1) * bh; j++)
-                for (int64_t i = x * bw / width; i * width < (x + 1) * bw; i++) {
-                    const int64_t wx =
-                        std::min((i + 1) * width, (x + 1) * bw) - std::max(i * width, x * bw);
-                    const int64_t wy =
-                        std::min((j + 1) * height, (y + 1) * bh) - std::max(j * height, y * bh);
-                    const uint32_t p = big.At(static_cast<int>(i), static_cast<int>(j));
-                    for (int c = 0; c < 3; c++)
-                        sum[c] += wx * wy * ((p >> (8 * c)) & 0xFF);
-                }
-            const int64_t total = bw * bh;
-            uint32_t pixel = 0;
-            for (int c = 0; c < 3; c++)
-                pixel |= static_cast<uint32_t>((2 * sum[c] + total) / (2 * total)) << (8 * c);
-            out.push_back(pixel);
-        }
-    return out;
+    return AreaFiltered(
+        big.Width, big.Height, [&](int x, int y) { return big.At(x, y); }, width, height);
 }
 
 int Differing(const KestrelTesting::SPicture& shown, const std::vector<uint32_t>& expected) {
