@@ -1,4 +1,5 @@
 #include "reverb/FDN.h"
+#include "reverb/Kernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,54 +77,38 @@ void CFDN::Restart(double feedback, double gain, double cutoff) {
 }
 
 void CFDN::ProcessBlock(const double* inL, const double* inR, double* outL, double* outR, int n) {
-    // Process, with the state held in locals for the length of the block.
-    double gain = GainCurrent, feedback = FeedbackCurrent;
-    const double gainTarget = GainTarget, feedbackTarget = FeedbackTarget;
-    double x1[4], x2[4], y1[4], y2[4];
-    double* line[4];
-    int position[4];
+    SKestrelNetworkBlock block;
     for (int j = 0; j < 4; j++) {
-        x1[j] = X1[j];
-        x2[j] = X2[j];
-        y1[j] = Y1[j];
-        y2[j] = Y2[j];
-        line[j] = Lines[j].data();
-        position[j] = Positions[j];
+        block.Line[j] = Lines[j].data();
+        block.Length[j] = Lengths[j];
+        block.Position[j] = Positions[j];
+        block.X1[j] = X1[j];
+        block.X2[j] = X2[j];
+        block.Y1[j] = Y1[j];
+        block.Y2[j] = Y2[j];
     }
-    const double c0 = b0, c1 = b1, c2 = b2, d1 = a1, d2 = a2;
-    for (int i = 0; i < n; i++) {
-        Glide(gain, gainTarget);
-        const double s = gain * 0.5;
-        Glide(feedback, feedbackTarget);
-        const double g = feedback;
-        double o[4];
-        for (int j = 0; j < 4; j++) {
-            const double v = line[j][position[j]];
-            const double y = ((c0 * v + c1 * x1[j]) + c2 * x2[j]) - d1 * y1[j] - d2 * y2[j];
-            x2[j] = x1[j];
-            x1[j] = v;
-            y2[j] = y1[j];
-            y1[j] = y;
-            o[j] = y;
-        }
-        outL[i] = (o[0] + o[2]) * s;
-        outR[i] = (o[1] + o[3]) * s;
-        const double c = (o[0] + o[1] + o[2] + o[3]) * (-0.5 * g);
-        const double m[4] = {g * o[0] + inL[i], g * o[1] + inR[i], g * o[2] + inL[i],
-                             g * o[3] + inR[i]};
-        for (int j = 0; j < 4; j++) {
-            line[j][position[j]] = m[j] + c;
-            if (++position[j] == Lengths[j]) position[j] = 0;
-        }
+    block.B0 = b0, block.B1 = b1, block.B2 = b2, block.A1 = a1, block.A2 = a2;
+    block.Gain = GainCurrent, block.GainTarget = GainTarget;
+    block.Feedback = FeedbackCurrent, block.FeedbackTarget = FeedbackTarget;
+    // A line read in this stretch was written before it: no stretch is longer than the
+    // shortest line.
+    int shortest = Lengths[0];
+    for (int j = 1; j < 4; j++)
+        shortest = std::min(shortest, Lengths[j]);
+    const SKestrelKernels& kernels = KestrelKernels();
+    for (int done = 0; done < n;) {
+        const int m = std::min(n - done, shortest);
+        kernels.Network(&block, inL + done, inR + done, outL + done, outR + done, m);
+        done += m;
     }
-    GainCurrent = gain;
-    FeedbackCurrent = feedback;
+    GainCurrent = block.Gain;
+    FeedbackCurrent = block.Feedback;
     for (int j = 0; j < 4; j++) {
-        X1[j] = x1[j];
-        X2[j] = x2[j];
-        Y1[j] = y1[j];
-        Y2[j] = y2[j];
-        Positions[j] = position[j];
+        X1[j] = block.X1[j];
+        X2[j] = block.X2[j];
+        Y1[j] = block.Y1[j];
+        Y2[j] = block.Y2[j];
+        Positions[j] = block.Position[j];
     }
 }
 

@@ -1,4 +1,5 @@
 #include "reverb/StereoFIR.h"
+#include "reverb/Kernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -197,35 +198,10 @@ void CStereoFIR::ProcessBlock(const double* x, int n, double* outL, double* outR
             if (--CrossfadeRemaining > 0) CrossfadePosition += CrossfadeStep;
         }
         auto fade = [&](const STaps& current, const STaps& previous, double* out) {
-            Convolve(current.Index, current.Value, now + done, m, out + done);
-            double* o = out + done;
-            for (int i = 0; i < m; i++)
-                o[i] = weight[i] * o[i];
-            // Four previous taps a pass, each sample still adding them in ascending order.
-            const size_t count = previous.Index.size();
-            size_t t = 0;
-            for (; t + 4 <= count; t += 4) {
-                const double* f0 = now + done - previous.Index[t];
-                const double* f1 = now + done - previous.Index[t + 1];
-                const double* f2 = now + done - previous.Index[t + 2];
-                const double* f3 = now + done - previous.Index[t + 3];
-                const double h0 = previous.Value[t], h1 = previous.Value[t + 1];
-                const double h2 = previous.Value[t + 2], h3 = previous.Value[t + 3];
-                for (int i = 0; i < m; i++) {
-                    double v = o[i];
-                    v += (f0[i] * fading[i]) * h0;
-                    v += (f1[i] * fading[i]) * h1;
-                    v += (f2[i] * fading[i]) * h2;
-                    v += (f3[i] * fading[i]) * h3;
-                    o[i] = v;
-                }
-            }
-            for (; t < count; t++) {
-                const double* old = now + done - previous.Index[t];
-                const double h = previous.Value[t];
-                for (int i = 0; i < m; i++)
-                    o[i] += (old[i] * fading[i]) * h;
-            }
+            KestrelKernels().Fade(current.Index.data(), current.Value.data(),
+                                  current.Index.size(), previous.Index.data(),
+                                  previous.Value.data(), previous.Index.size(), now + done, m,
+                                  weight, fading, out + done);
         };
         fade(Left, PreviousLeft, outL);
         fade(Right, PreviousRight, outR);
@@ -240,35 +216,9 @@ void CStereoFIR::ProcessBlock(const double* x, int n, double* outL, double* outR
     Cursor += n;
 }
 
-// Over the block, four taps a pass: each sample still sums its taps in ascending order,
-// starting from 0.0, as one sample at a time does.
 void CStereoFIR::Convolve(const std::vector<int>& index, const std::vector<double>& value,
                           const double* now, int n, double* out) {
-    for (int i = 0; i < n; i++)
-        out[i] = 0.0;
-    const size_t count = index.size();
-    size_t t = 0;
-    for (; t + 4 <= count; t += 4) {
-        const double* f0 = now - index[t];
-        const double* f1 = now - index[t + 1];
-        const double* f2 = now - index[t + 2];
-        const double* f3 = now - index[t + 3];
-        const double h0 = value[t], h1 = value[t + 1], h2 = value[t + 2], h3 = value[t + 3];
-        for (int i = 0; i < n; i++) {
-            double v = out[i];
-            v += f0[i] * h0;
-            v += f1[i] * h1;
-            v += f2[i] * h2;
-            v += f3[i] * h3;
-            out[i] = v;
-        }
-    }
-    for (; t < count; t++) {
-        const double* from = now - index[t];
-        const double h = value[t];
-        for (int i = 0; i < n; i++)
-            out[i] += from[i] * h;
-    }
+    KestrelKernels().Convolve(index.data(), value.data(), index.size(), now, n, out);
 }
 
 void CStereoFIR::Process(double xL, double xR, double* outL, double* outR, double* delayed,

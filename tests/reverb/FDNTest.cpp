@@ -1,4 +1,5 @@
 #include "reverb/FDN.h"
+#include "EachKernelSet.h"
 
 #include <gtest/gtest.h>
 
@@ -189,30 +190,33 @@ struct SReferenceFDN {
 };
 
 TEST(FDN, BlocksComputeExactlyWhatTheDescriptionDoesSampleBySample) {
-    CFDN net(48000, KestrelDelayLengths, 0.7, 1.5, 0.4);
-    SReferenceFDN reference(net);
-    net.SetFeedback(0.95); // gliding while the blocks run
-    net.SetGain(0.2);
-    reference.FeedbackTarget = 0.95;
-    reference.GainTarget = 0.2;
-    std::mt19937 random(77);
-    std::normal_distribution<double> noise;
-    std::vector<double> inL(5000), inR(5000), outL(5000), outR(5000);
-    for (int i = 0; i < 5000; i++) {
-        inL[i] = noise(random);
-        inR[i] = noise(random);
-    }
-    // Blocks of uneven sizes, so the state carries across block boundaries.
-    const int sizes[] = {1, 7, 64, 300};
-    for (int at = 0, k = 0; at < 5000; at += sizes[k++ % 4]) {
-        const int n = std::min(sizes[k % 4], 5000 - at);
-        net.ProcessBlock(&inL[at], &inR[at], &outL[at], &outR[at], n);
-    }
-    for (int i = 0; i < 5000; i++) {
-        double l, r;
-        reference.Process(inL[i], inR[i], &l, &r);
-        ASSERT_EQ(outL[i], l) << i;
-        ASSERT_EQ(outR[i], r) << i;
-    }
-    EXPECT_EQ(net.FeedbackCurrent, reference.Feedback);
+    // With each instruction set's kernels.
+    EachKernelSet([](const char* set) {
+        CFDN net(48000, KestrelDelayLengths, 0.7, 1.5, 0.4);
+        SReferenceFDN reference(net);
+        net.SetFeedback(0.95); // gliding while the blocks run
+        net.SetGain(0.2);
+        reference.FeedbackTarget = 0.95;
+        reference.GainTarget = 0.2;
+        std::mt19937 random(77);
+        std::normal_distribution<double> noise;
+        std::vector<double> inL(5000), inR(5000), outL(5000), outR(5000);
+        for (int i = 0; i < 5000; i++) {
+            inL[i] = noise(random);
+            inR[i] = noise(random);
+        }
+        // Blocks of uneven sizes, so the state carries across block boundaries.
+        const int sizes[] = {1, 7, 64, 300};
+        for (int at = 0, k = 0; at < 5000; at += sizes[k++ % 4]) {
+            const int n = std::min(sizes[k % 4], 5000 - at);
+            net.ProcessBlock(&inL[at], &inR[at], &outL[at], &outR[at], n);
+        }
+        for (int i = 0; i < 5000; i++) {
+            double l, r;
+            reference.Process(inL[i], inR[i], &l, &r);
+            ASSERT_EQ(outL[i], l) << set << " " << i;
+            ASSERT_EQ(outR[i], r) << set << " " << i;
+        }
+        EXPECT_EQ(net.FeedbackCurrent, reference.Feedback);
+    });
 }

@@ -1,0 +1,45 @@
+// The reverb's inner loops, built twice: for SSE2 (every x86-64 processor, and the floor
+// of the 32-bit build) and for AVX2, chosen once when the library loads. Both compute
+// every output in the same order of operations as the plain per-sample code: they work
+// on several samples at once (the tap sums) or on the four delay lines at once (the
+// network), never on the terms of one sum, so they give the same bits.
+// Any thread; no lock: a kernel touches only what it is given.
+#pragma once
+
+#include <cstddef>
+
+// The late network's state over one block (see CFDN): four lines and their biquads.
+struct SKestrelNetworkBlock {
+    double* Line[4];
+    int Length[4];
+    int Position[4];
+    double X1[4], X2[4], Y1[4], Y2[4];
+    double B0, B1, B2, A1, A2;
+    double Gain, GainTarget, Feedback, FeedbackTarget;
+};
+
+struct SKestrelKernels {
+    const char* Name; // "sse2" or "avx2"
+    // out[i] = Σ now[i − index[t]] × value[t] over t in ascending order, from 0.0.
+    void (*Convolve)(const int* index, const double* value, size_t count, const double* now,
+                     int n, double* out);
+    // A crossfade's stretch: out[i] = weight[i] × (the current taps' sum), then each
+    // previous tap adds (now[i − index] × fading[i]) × value, in ascending order.
+    void (*Fade)(const int* index, const double* value, size_t count, const int* previousIndex,
+                 const double* previousValue, size_t previousCount, const double* now, int n,
+                 const double* weight, const double* fading, double* out);
+    // n samples of the network (inputs inL, inR; outputs written to outL, outR), the
+    // state read from and left in block. n must not exceed the shortest line.
+    void (*Network)(SKestrelNetworkBlock* block, const double* inL, const double* inR,
+                    double* outL, double* outR, int n);
+};
+
+enum class EKestrelSimd { Sse2, Avx2 };
+
+// The kernels in use: AVX2 where the processor and system have it, else SSE2.
+const SKestrelKernels& KestrelKernels();
+// Both sets, for tests and benchmarks; null for AVX2 where it cannot run.
+const SKestrelKernels* KestrelKernelSet(EKestrelSimd simd);
+// Tests and benchmarks: from now on the process uses this set (false: it cannot run
+// here). Not while audio is processed.
+bool KestrelUseKernels(EKestrelSimd simd);

@@ -1,0 +1,8 @@
+// The kernels for SSE2: the flags every build has.
+#include "reverb/Kernels.h"
+
+namespace KestrelKernelsSse2 {
+#include "reverb/KernelBodies.h"
+} // namespace KestrelKernelsSse2
+
+extern const SKestrelKernels KestrelSse2Kernels = KestrelKernelsSse2::Table("sse2");

@@ -1,0 +1,94 @@
+// The machine's samples, whichever kernels run them: both instruction sets give the same
+// bits under random automation of every property, and those bits are the ones the plain
+// per-sample code gave before the kernels existed (recorded as hashes).
+#include "EachKernelSet.h"
+#include "reverb/Kestrel.h"
+#include "support/FakeHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+// 64-bit FNV-1a over the bits of every output sample.
+struct SHash {
+    uint64_t Value = 14695981039346656037ull;
+    void Add(double x) {
+        unsigned char bytes[sizeof x];
+        std::memcpy(bytes, &x, sizeof x);
+        for (unsigned char b : bytes)
+            Value = (Value ^ b) * 1099511628211ull;
+    }
+};
+
+enum class ERoom { Defaults, MostTaps, Automated };
+
+// Two seconds of noise in blocks of `block` frames; Automated moves every property to a
+// random value at random blocks (the seed fixed, so the hash is too).
+uint64_t Render(ERoom room, int rate, int block) {
+    CFakeHost host;
+    host.SampleRate = rate;
+    host.BlockSamples = block;
+    CKestrel k(&host, nullptr);
+    if (room == ERoom::MostTaps) {
+        const double positions[8] = {0.059, 0.299, 0.968, 0.876, 0.306, 0.859, 0.31, 0.939};
+        for (int i = 0; i < 8; i++)
+            k.SetProperty(i, positions[i]);
+        k.SetProperty(KestrelRoomWidth, 0.0);
+        k.SetProperty(KestrelRoomHeight, 0.0);
+        k.SetProperty(KestrelWallAbsorb, 0.0);
+    }
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> noise(-1.0, 1.0), value(0.0, 1.0);
+    std::uniform_int_distribution<int> property(0, KestrelPropertyCount - 1);
+    SHash hash;
+    CAudioBuffer* in = k.Ports[0]->AudioBuffer;
+    CAudioBuffer* out = k.Ports[1]->AudioBuffer;
+    for (int done = 0; done < 2 * rate; done += block) {
+        if (room == ERoom::Automated && random() % 2)
+            for (int moves = random() % 4; moves >= 0; moves--)
+                k.SetProperty(property(random), value(random));
+        for (int i = 0; i < block; i++) {
+            in->Left[i] = noise(random);
+            in->Right[i] = noise(random);
+        }
+        k.Work();
+        for (int i = 0; i < block; i++) {
+            hash.Add(out->Left[i]);
+            hash.Add(out->Right[i]);
+        }
+    }
+    return hash.Value;
+}
+
+struct SCase {
+    const char* Name;
+    ERoom Room;
+    int Rate, Block;
+    uint64_t Hash; // what the plain code gave
+};
+
+const SCase Cases[] = {
+    {"defaults, 44.1 kHz, 256", ERoom::Defaults, 44100, 256, 0x12c85f953b61b207ull},
+    {"most taps, 44.1 kHz, 256", ERoom::MostTaps, 44100, 256, 0x07fe3529e446e381ull},
+    {"every property automated, 44.1 kHz, 64", ERoom::Automated, 44100, 64, 0xdfd4830907be4b35ull},
+    {"every property automated, 96 kHz, 37", ERoom::Automated, 96000, 37, 0x08b34c7c177f1de2ull},
+};
+
+} // namespace
+
+TEST(Kernels, EveryInstructionSetGivesThePlainCodesBits) {
+    std::printf("kernels in use: %s\n", KestrelKernels().Name);
+    EachKernelSet([](const char* set) {
+        for (const SCase& c : Cases) {
+            const uint64_t hash = Render(c.Room, c.Rate, c.Block);
+            EXPECT_EQ(hash, c.Hash) << set << ", " << c.Name;
+            std::printf("%s, %s: %016llx\n", set, c.Name, static_cast<unsigned long long>(hash));
+        }
+    });
+}
