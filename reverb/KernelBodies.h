@@ -24,8 +24,8 @@ static inline void Store(double* p, V v) {
 }
 
 // Eight samples at a time, each summed in registers over every tap, in ascending order.
-static inline void ConvolveBody(const int* index, const double* value, size_t count, const double* now,
-                         int n, double* out) {
+static inline void ConvolveBody(const int* index, const double* value, size_t count,
+                                const double* now, int n, double* out) {
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         V a = {0, 0, 0, 0}, b = {0, 0, 0, 0};
@@ -47,9 +47,9 @@ static inline void ConvolveBody(const int* index, const double* value, size_t co
 }
 
 static inline void FadeBody(const int* index, const double* value, size_t count,
-                     const int* previousIndex, const double* previousValue, size_t previousCount,
-                     const double* now, int n, const double* weight, const double* fading,
-                     double* out) {
+                            const int* previousIndex, const double* previousValue,
+                            size_t previousCount, const double* now, int n, const double* weight,
+                            const double* fading, double* out) {
     int i = 0;
     for (; i + 4 <= n; i += 4) {
         V a = {0, 0, 0, 0};
@@ -87,7 +87,7 @@ static inline void Glide(double& current, double target) {
 
 // The four lines side by side, one sample at a time: the recursion runs through time.
 static inline void NetworkBody(SKestrelNetworkBlock* k, const double* inL, const double* inR,
-                        double* outL, double* outR, int n) {
+                               double* outL, double* outR, int n) {
     double gain = k->Gain, feedback = k->Feedback;
     const double gainTarget = k->GainTarget, feedbackTarget = k->FeedbackTarget;
     V x1 = Load(k->X1), x2 = Load(k->X2), y1 = Load(k->Y1), y2 = Load(k->Y2);

@@ -21,8 +21,8 @@ struct SKestrelNetworkBlock {
 struct SKestrelKernels {
     const char* Name; // "sse2" or "avx2"
     // out[i] = Σ now[i − index[t]] × value[t] over t in ascending order, from 0.0.
-    void (*Convolve)(const int* index, const double* value, size_t count, const double* now,
-                     int n, double* out);
+    void (*Convolve)(const int* index, const double* value, size_t count, const double* now, int n,
+                     double* out);
     // A crossfade's stretch: out[i] = weight[i] × (the current taps' sum), then each
     // previous tap adds (now[i − index] × fading[i]) × value, in ascending order.
     void (*Fade)(const int* index, const double* value, size_t count, const int* previousIndex,
@@ -30,8 +30,8 @@ struct SKestrelKernels {
                  const double* weight, const double* fading, double* out);
     // n samples of the network (inputs inL, inR; outputs written to outL, outR), the
     // state read from and left in block. n must not exceed the shortest line.
-    void (*Network)(SKestrelNetworkBlock* block, const double* inL, const double* inR,
-                    double* outL, double* outR, int n);
+    void (*Network)(SKestrelNetworkBlock* block, const double* inL, const double* inR, double* outL,
+                    double* outR, int n);
 };
 
 enum class EKestrelSimd { Sse2, Avx2 };

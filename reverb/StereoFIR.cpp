@@ -198,10 +198,9 @@ void CStereoFIR::ProcessBlock(const double* x, int n, double* outL, double* outR
             if (--CrossfadeRemaining > 0) CrossfadePosition += CrossfadeStep;
         }
         auto fade = [&](const STaps& current, const STaps& previous, double* out) {
-            KestrelKernels().Fade(current.Index.data(), current.Value.data(),
-                                  current.Index.size(), previous.Index.data(),
-                                  previous.Value.data(), previous.Index.size(), now + done, m,
-                                  weight, fading, out + done);
+            KestrelKernels().Fade(current.Index.data(), current.Value.data(), current.Index.size(),
+                                  previous.Index.data(), previous.Value.data(),
+                                  previous.Index.size(), now + done, m, weight, fading, out + done);
         };
         fade(Left, PreviousLeft, outL);
         fade(Right, PreviousRight, outR);
