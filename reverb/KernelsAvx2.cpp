@@ -3,6 +3,7 @@
 #include "reverb/Kernels.h"
 
 namespace KestrelKernelsAvx2 {
+#define KESTREL_LANES 4
 #include "reverb/KernelBodies.h"
 } // namespace KestrelKernelsAvx2
 

@@ -2,6 +2,7 @@
 #include "reverb/Kernels.h"
 
 namespace KestrelKernelsSse2 {
+#define KESTREL_LANES 2
 #include "reverb/KernelBodies.h"
 } // namespace KestrelKernelsSse2
 

@@ -1,0 +1,106 @@
+// The reverb's kernels on their own, for each instruction set (range(0): 0 SSE2, 1 AVX2):
+// one 256-frame block of each, so that a gain in one shows by itself.
+#include "reverb/FDN.h"
+#include "reverb/Kernels.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int Block = 256, Length = 3307, Taps = 23; // the most taps a side at 44.1 kHz
+
+const SKestrelKernels* Set(benchmark::State& state) {
+    const SKestrelKernels* set =
+        KestrelKernelSet(state.range(0) ? EKestrelSimd::Avx2 : EKestrelSimd::Sse2);
+    if (!set)
+        state.SkipWithError("no AVX2 on this processor");
+    else
+        state.SetLabel(set->Name);
+    return set;
+}
+
+struct STaps {
+    std::vector<int> Index;
+    std::vector<double> Value;
+    STaps() {
+        std::mt19937 random(3);
+        for (int t = 0; t < Taps; t++) {
+            Index.push_back(1 + t * (Length - 2) / Taps + static_cast<int>(random() % 50));
+            Value.push_back(std::uniform_real_distribution<double>(-0.5, 0.5)(random));
+        }
+    }
+};
+
+std::vector<double> History() {
+    std::mt19937 random(5);
+    std::vector<double> h(Length + Block);
+    for (double& v : h)
+        v = std::uniform_real_distribution<double>(-1, 1)(random);
+    return h;
+}
+
+// One side's taps over a block (a block runs four: two convolvers, two sides each).
+void BM_KernelTapSums(benchmark::State& state) {
+    const SKestrelKernels* set = Set(state);
+    if (!set) return;
+    const STaps taps;
+    const std::vector<double> history = History();
+    std::vector<double> out(Block);
+    for (auto _ : state) {
+        set->Convolve(taps.Index.data(), taps.Value.data(), Taps, history.data() + Length, Block,
+                      out.data());
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
+// One side's crossfade over a block: the new taps and the old ones.
+void BM_KernelCrossfade(benchmark::State& state) {
+    const SKestrelKernels* set = Set(state);
+    if (!set) return;
+    const STaps current, previous;
+    const std::vector<double> history = History();
+    std::vector<double> out(Block), weight(Block), fading(Block);
+    for (int i = 0; i < Block; i++) {
+        weight[i] = (i + 1) / 256.0;
+        fading[i] = 1 - weight[i];
+    }
+    for (auto _ : state) {
+        set->Fade(current.Index.data(), current.Value.data(), Taps, previous.Index.data(),
+                  previous.Value.data(), Taps, history.data() + Length, Block, weight.data(),
+                  fading.data(), out.data());
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
+// The late network over a block, its feedback gliding.
+void BM_KernelNetwork(benchmark::State& state) {
+    const SKestrelKernels* set = Set(state);
+    if (!set) return;
+    CFDN network(44100, KestrelDelayLengths, 0.8, 1.2, 0.6);
+    std::vector<double> inL(Block, 0.1), inR(Block, -0.1), outL(Block), outR(Block);
+    SKestrelNetworkBlock block{};
+    std::vector<double> lines[4];
+    for (int j = 0; j < 4; j++) {
+        lines[j].assign(KestrelDelayLengths[j], 0.01 * j);
+        block.Line[j] = lines[j].data();
+        block.Length[j] = KestrelDelayLengths[j];
+    }
+    block.B0 = network.b0, block.B1 = network.b1, block.B2 = network.b2;
+    block.A1 = network.a1, block.A2 = network.a2;
+    block.Gain = block.GainTarget = 1.2;
+    block.Feedback = 0.5, block.FeedbackTarget = 0.8;
+    for (auto _ : state) {
+        set->Network(&block, inL.data(), inR.data(), outL.data(), outR.data(), Block);
+        benchmark::DoNotOptimize(outL.data());
+        block.Feedback = 0.5; // keep it gliding
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_KernelTapSums)->Arg(0)->Arg(1)->ArgName("avx2");
+BENCHMARK(BM_KernelCrossfade)->Arg(0)->Arg(1)->ArgName("avx2");
+BENCHMARK(BM_KernelNetwork)->Arg(0)->Arg(1)->ArgName("avx2");
