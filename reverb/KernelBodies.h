@@ -71,23 +71,25 @@ static inline void FadeBody(const int* index, const double* value, size_t count,
                             size_t previousCount, const double* now, int n, const double* weight,
                             const double* fading, double* out) {
     int i = 0;
-    for (; i + 2 * Lanes <= n; i += 2 * Lanes) {
-        V a = Zero(), b = a;
+    for (; i + 4 * Lanes <= n; i += 4 * Lanes) {
+        V a[4] = {Zero(), Zero(), Zero(), Zero()};
         for (size_t t = 0; t < count; t++) {
             const double* from = now + i - index[t];
-            a += Load(from) * value[t];
-            b += Load(from + Lanes) * value[t];
+            for (int r = 0; r < 4; r++)
+                a[r] += Load(from + r * Lanes) * value[t];
         }
-        a = Load(weight + i) * a;
-        b = Load(weight + i + Lanes) * b;
-        const V f = Load(fading + i), g = Load(fading + i + Lanes);
+        V f[4];
+        for (int r = 0; r < 4; r++) {
+            a[r] = Load(weight + i + r * Lanes) * a[r];
+            f[r] = Load(fading + i + r * Lanes);
+        }
         for (size_t t = 0; t < previousCount; t++) {
             const double* from = now + i - previousIndex[t];
-            a += (Load(from) * f) * previousValue[t];
-            b += (Load(from + Lanes) * g) * previousValue[t];
+            for (int r = 0; r < 4; r++)
+                a[r] += (Load(from + r * Lanes) * f[r]) * previousValue[t];
         }
-        Store(out + i, a);
-        Store(out + i + Lanes, b);
+        for (int r = 0; r < 4; r++)
+            Store(out + i + r * Lanes, a[r]);
     }
     for (; i < n; i++) {
         double v = weight[i] * TapSum(index, value, count, now + i);
