@@ -3,6 +3,7 @@
 #include "plugin/Bypass.h"
 #include "reverb/Kestrel.h"
 #include "support/FakeHost.h"
+#include "support/MostTaps.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,15 +15,8 @@ namespace {
 constexpr int Rate = 44100;
 constexpr int Block = 256;
 
-// 10 m × 10 m, no absorption, nodes scattered: the room with the most taps (about
-// 23 a side at 44.1 kHz).
 void MostTaps(CKestrel& k) {
-    const double positions[8] = {0.059, 0.299, 0.968, 0.876, 0.306, 0.859, 0.31, 0.939};
-    for (int i = 0; i < 8; i++)
-        k.SetProperty(i, positions[i]);
-    k.SetProperty(KestrelRoomWidth, 0.0);
-    k.SetProperty(KestrelRoomHeight, 0.0);
-    k.SetProperty(KestrelWallAbsorb, 0.0);
+    SetMostTaps(k);
     k.OnIdle();
 }
 

@@ -48,20 +48,6 @@ public:
     CFDN& operator=(const CFDN&) = delete;
 
 private:
-    // Moves current towards target by 0.0004 × (distance + 0.1), never past it.
-    static void Glide(double& current, double target) {
-        if (current == target) return;
-        const double step =
-            0.0004 * ((target > current ? target - current : current - target) + 0.1);
-        if (current < target) {
-            current += step;
-            if (current > target) current = target;
-        } else {
-            current -= step;
-            if (current < target) current = target;
-        }
-    }
-
     std::vector<double> Lines[4];
     double X1[4], X2[4], Y1[4], Y2[4];
     int Lengths[4];

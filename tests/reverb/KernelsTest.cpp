@@ -4,6 +4,7 @@
 #include "EachKernelSet.h"
 #include "reverb/Kestrel.h"
 #include "support/FakeHost.h"
+#include "support/MostTaps.h"
 
 #include <gtest/gtest.h>
 
@@ -35,14 +36,7 @@ uint64_t Render(ERoom room, int rate, int block) {
     host.SampleRate = rate;
     host.BlockSamples = block;
     CKestrel k(&host, nullptr);
-    if (room == ERoom::MostTaps) {
-        const double positions[8] = {0.059, 0.299, 0.968, 0.876, 0.306, 0.859, 0.31, 0.939};
-        for (int i = 0; i < 8; i++)
-            k.SetProperty(i, positions[i]);
-        k.SetProperty(KestrelRoomWidth, 0.0);
-        k.SetProperty(KestrelRoomHeight, 0.0);
-        k.SetProperty(KestrelWallAbsorb, 0.0);
-    }
+    if (room == ERoom::MostTaps) SetMostTaps(k);
     std::mt19937 random(7);
     std::uniform_real_distribution<double> noise(-1.0, 1.0), value(0.0, 1.0);
     std::uniform_int_distribution<int> property(0, KestrelPropertyCount - 1);
