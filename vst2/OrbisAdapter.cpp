@@ -270,6 +270,9 @@ VstIntPtr COrbisAdapter::vendorSpecific(VstInt32 index, VstIntPtr value, void* p
 }
 
 bool COrbisAdapter::open(void* parent) {
+    // The size the host was told (0: none yet). On Windows it came from the screen's
+    // DPI, and the host's window may sit on a monitor of another.
+    const double told = Scale;
 #if defined(_WIN32)
     if (!ScaleWatch.HostGiven()) Scale = KestrelEditorScale(parent);
     EditorWindow = Machine->CreateGUI(static_cast<HWND>(parent));
@@ -285,7 +288,10 @@ bool COrbisAdapter::open(void* parent) {
                                              KestrelScaledLength(bottom - top, Scale));
     EditorWindow = Machine->CreateGUI(NativeParent);
 #endif
-    Machine->SetGUIScale(Scale);
+    if (told && told != Scale)
+        ApplyScale(Scale); // and the host is asked for the size it was not told
+    else
+        Machine->SetGUIScale(Scale);
     return false;
 }
 

@@ -229,6 +229,29 @@ int main(int argc, char** argv) {
     }
     e->dispatcher(e, effEditClose, 0, 0, nullptr, 0);
     e->dispatcher(e, effClose, 0, 0, nullptr, 0);
+
+    // A new instance whose host window sits on a 144 dpi monitor while the screen says 96:
+    // the size asked before the editor opens is the screen's, so the open editor asks
+    // the host for its own.
+    if (AEffect* second = entry(Host)) {
+        second->dispatcher(second, effOpen, 0, 0, nullptr, 0);
+        SetMonitorDpi(144);
+        ERect* told = nullptr;
+        second->dispatcher(second, effEditGetRect, 0, 0, &told, 0);
+        const bool screenSize = told && told->right == 430 && told->bottom == 200;
+        SizedWidth = SizedHeight = 0;
+        second->dispatcher(second, effEditOpen, 0, 0, frame, 0);
+        Pump(second, 2);
+        RECT client{};
+        GetClientRect(GetWindow(frame, GW_CHILD), &client);
+        Check(
+            screenSize && client.right == 645 && client.bottom == 300 && SizedWidth == 645 &&
+                SizedHeight == 300,
+            "told 430 x 200 first, the editor opens at its monitor's 645 x 300 and asks the host");
+        SetMonitorDpi(96);
+        second->dispatcher(second, effEditClose, 0, 0, nullptr, 0);
+        second->dispatcher(second, effClose, 0, 0, nullptr, 0);
+    }
     DestroyWindow(frame);
     std::printf("windows host: %d checks passed, %d failed\n", Passes, Failures);
     return Failures == 0 ? 0 : 1;
