@@ -1,12 +1,13 @@
 // The CLAP file's Windows DLL under Wine, as a Windows host loads it: clap_entry, the
 // factory, an instance, the same fixed input as the VST 2 DLL (compared with the Linux
-// build's output) and the editor's refusal without the host's timers.
+// build's output), and the editor in a host's window following its monitor's DPI.
 //
 //   winhostclap BMKestrel.clap REFERENCE_FOLDER
 #include "clap/ClapApi.h"
 
 #include <windows.h>
 
+#include "tests/windows/FakeDpi.h"
 #include "tests/windows/WinCheck.h"
 
 #include <cmath>
@@ -30,6 +31,33 @@ const void* CLAP_ABI NoExtension(const clap_host_t*, const char*) {
     return nullptr;
 }
 void CLAP_ABI Nothing(const clap_host_t*) {}
+
+// A host that offers its gui extension alone, and records what size the plug-in asks for.
+uint32_t AskedWidth = 0, AskedHeight = 0;
+const clap_host_gui_t HostGui = {[](const clap_host_t*) {},
+                                 [](const clap_host_t*, uint32_t w, uint32_t h) {
+                                     AskedWidth = w, AskedHeight = h;
+                                     return true;
+                                 },
+                                 [](const clap_host_t*) { return true; },
+                                 [](const clap_host_t*) { return true; },
+                                 [](const clap_host_t*, bool) {}};
+const void* CLAP_ABI GuiExtension(const clap_host_t*, const char* id) {
+    return std::strcmp(id, CLAP_EXT_GUI) == 0 ? &HostGui : nullptr;
+}
+
+LRESULT CALLBACK FrameProcedure(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    return DefWindowProcA(w, m, wp, lp);
+}
+
+void Pump(int rounds) {
+    for (int i = 0; i < rounds; i++) {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&message);
+        Sleep(10);
+    }
+}
 
 } // namespace
 
@@ -90,6 +118,49 @@ int main(int argc, char** argv) {
     plugin->stop_processing(plugin);
     plugin->deactivate(plugin);
     plugin->destroy(plugin);
+
+    // The editor in a host's window, on a monitor that turns to 168 dpi: the editor's own
+    // timer rescales it and asks the host for the size.
+    clap_host_t guiHost = host;
+    guiHost.get_extension = GuiExtension;
+    const clap_plugin_t* edited =
+        factory->create_plugin(factory, &guiHost, "com.brightmoor.kestrel");
+    if (edited && edited->init(edited)) {
+        auto* egui =
+            static_cast<const clap_plugin_gui_t*>(edited->get_extension(edited, CLAP_EXT_GUI));
+        WNDCLASSA frameClass{};
+        frameClass.lpfnWndProc = FrameProcedure;
+        frameClass.hInstance = GetModuleHandleA(nullptr);
+        frameClass.lpszClassName = "KestrelClapHost";
+        RegisterClassA(&frameClass);
+        HWND frame = CreateWindowExA(0, "KestrelClapHost", "host", WS_POPUP | WS_VISIBLE, 0, 0, 430,
+                                     200, nullptr, nullptr, frameClass.hInstance, nullptr);
+        clap_window_t window{};
+        window.api = "win32";
+        window.win32 = frame;
+        const bool shown = egui && egui->create(edited, "win32", false) &&
+                           egui->set_parent(edited, &window) && egui->show(edited);
+        Pump(5);
+        HWND editor = GetWindow(frame, GW_CHILD);
+        Check(shown && editor, "the editor is a child of the host's window");
+        if (editor && SetMonitorDpi(168)) {
+            SendMessageA(editor, 0x02E3 /* WM_DPICHANGED_AFTERPARENT */, 0, 0);
+            Pump(10);
+            RECT client{};
+            GetClientRect(editor, &client);
+            uint32_t w = 0, h = 0;
+            egui->get_size(edited, &w, &h);
+            Check(client.right == 753 && client.bottom == 350 && w == 753 && h == 350 &&
+                      AskedWidth == 753 && AskedHeight == 350,
+                  "at 168 dpi the editor is 753 x 350, asked of the host");
+            SetMonitorDpi(96);
+        }
+        if (egui) egui->destroy(edited);
+        DestroyWindow(frame);
+    } else {
+        Check(false, "a second instance, with the host's gui extension");
+    }
+    if (edited) edited->destroy(edited);
     entry->deinit();
     std::printf("windows CLAP host: %d checks passed, %d failed\n", Passes, Failures);
     return Failures == 0 ? 0 : 1;
