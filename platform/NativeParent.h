@@ -24,7 +24,8 @@ int KestrelNativeParentDescriptor(HWND window);
 // Resizes the window and its X11 child, if it has one.
 void KestrelResizeNativeParent(HWND window, int width, int height);
 // The X server's Xft.dpi (the resolution desktop toolkits use), 0 when there is no
-// display or it says nothing. Opens a connection of its own for the question.
+// display or it says nothing. Opens a connection of its own for the question, at most
+// once a second (the answer is kept that long). Any thread; its own lock.
 double KestrelDisplayDpi();
 // The same, now, on the window's own connection (0 for a headless one): for noticing a
 // desktop that changes its resolution while the editor is open.

@@ -326,10 +326,20 @@ double XftDpi(const char* resources) {
 } // namespace
 
 double KestrelDisplayDpi() {
+    // The answer holds for a second: a host that opens and sizes editors in a burst
+    // (or asks for the size at every redraw) makes one connection, not one each. A
+    // server that drops connections made in quick succession would otherwise end a
+    // write with SIGPIPE, which the host may not ignore.
+    static std::mutex lock;
+    static DWORD asked = 0;
+    static double known = -1;
+    std::lock_guard<std::mutex> guard(lock);
+    if (known >= 0 && GetTickCount() - asked < 1000) return known;
     Display* connection = XOpenDisplay(nullptr);
-    if (!connection) return 0;
-    const double dpi = XftDpi(XResourceManagerString(connection));
-    XCloseDisplay(connection);
+    const double dpi = connection ? XftDpi(XResourceManagerString(connection)) : 0;
+    if (connection) XCloseDisplay(connection);
+    asked = GetTickCount();
+    known = dpi;
     return dpi;
 }
 

@@ -503,13 +503,15 @@ void CVst3::Check(EHost h, double scale) {
                   kResultOk);
         SFrame frame;
         view->setFrame(&frame);
+        ViewRect before{}; // what the desktop gave, which the tests' shared display may set
+        view->getSize(&before);
         EXPECT_EQ(scaling->setContentScaleFactor(static_cast<float>(scale)), kResultOk);
         ViewRect rect{};
         view->getSize(&rect);
         EXPECT_EQ(rect.right - rect.left, CVst2::ExpectedWidth(scale));
         EXPECT_EQ(rect.bottom - rect.top, CVst2::ExpectedHeight(scale));
         // A new size: the host's frame is asked for it.
-        EXPECT_TRUE(CVst2::ExpectedWidth(scale) == 430 ||
+        EXPECT_TRUE(rect.right == before.right ||
                     (!frame.Resized.empty() && frame.Resized.back().right == rect.right));
         for (float bad : HostileFactors) {
             EXPECT_EQ(scaling->setContentScaleFactor(bad), kResultFalse) << bad;

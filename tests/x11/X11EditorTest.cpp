@@ -251,6 +251,8 @@ TEST_F(SX11, AtXftDpi144And192TheEditorTakesTheDesktopsScale) {
         XChangeProperty(X, DefaultRootWindow(X), resources, XA_STRING, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(d.Text), std::strlen(d.Text));
         XSync(X, False);
+        // The desktop's answer is kept for a second: a new one is asked for after it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
         Host.Close(Effect); // a new instance, as the scale is chosen once
         Effect = Host.Open();
         ERect* rect = nullptr;
