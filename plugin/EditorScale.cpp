@@ -6,8 +6,10 @@
 #endif
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -15,25 +17,13 @@ double NearestQuarter(double value) {
     return std::floor(value * 4 + 0.5) / 4;
 }
 
-// A decimal number as users write it ("1.25", "2"), whatever the host's locale says a
-// decimal point is; NaN for anything else.
+// A number as users write it ("1.25", "2"), whatever the host's locale says a decimal
+// point is; NaN unless the whole text is one.
 double ParseDecimal(const char* text) {
-    double value = 0, unit = 1;
-    bool digits = false, point = false;
-    for (const char* c = text; *c; c++) {
-        if (*c == '.' && !point) {
-            point = true;
-        } else if (*c >= '0' && *c <= '9' && (value < 1e6 || point)) {
-            digits = true;
-            if (point)
-                value += (*c - '0') * (unit /= 10);
-            else
-                value = value * 10 + (*c - '0');
-        } else {
-            return NAN;
-        }
-    }
-    return digits ? value : NAN;
+    const char* end = text + std::strlen(text);
+    double value = NAN;
+    const auto read = std::from_chars(text, end, value);
+    return read.ec == std::errc() && read.ptr == end ? value : NAN;
 }
 
 // The resolution the editor will be seen at, in dots per inch (0: unknown). Windows: the
@@ -80,10 +70,6 @@ double KestrelFixedScale() {
         if (asked >= 1) return std::min(NearestQuarter(asked), 4.0);
     }
     return 0;
-}
-
-int KestrelScaledLength(int length, double scale) {
-    return static_cast<int>(std::floor(length * scale + 0.5));
 }
 
 double KestrelEditorScale(void* window) {

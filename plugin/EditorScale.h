@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/Win32.h"
+#include "ui/LiteContainer.h" // KestrelScaledLength
 
 // The nearest quarter to dpi / 96 (halves up), from 1 to 4; 1 for an unknown (0, NaN or
 // negative) resolution.
@@ -17,8 +18,6 @@ double KestrelScaleForFactor(double factor);
 // The scale the user fixed (KESTREL_UI_SCALE, else GDK_SCALE: "1.25" or "2", read without
 // the locale), clamped to 4; 0 when neither holds a number of at least 1.
 double KestrelFixedScale();
-// A length of the editor at a scale, halves rounded up: 430 at 1.25 is 538.
-int KestrelScaledLength(int length, double scale);
 // The scale to open at on this desktop: the fixed one, else the desktop's (window: the
 // host's or the editor's HWND on Windows, whose DPI counts; unused on Linux).
 double KestrelEditorScale(void* window);

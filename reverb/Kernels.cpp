@@ -17,16 +17,13 @@ bool HasAvx2() {
 #endif
 }
 
-std::atomic<const SKestrelKernels*>& Chosen() {
-    static std::atomic<const SKestrelKernels*> chosen{HasAvx2() ? &KestrelAvx2Kernels
-                                                                : &KestrelSse2Kernels};
-    return chosen;
-}
+// Chosen when the library loads, so that the audio thread's first call finds it made.
+std::atomic<const SKestrelKernels*> Chosen{HasAvx2() ? &KestrelAvx2Kernels : &KestrelSse2Kernels};
 
 } // namespace
 
 const SKestrelKernels& KestrelKernels() {
-    return *Chosen().load(std::memory_order_relaxed);
+    return *Chosen.load(std::memory_order_relaxed);
 }
 
 const SKestrelKernels* KestrelKernelSet(EKestrelSimd simd) {
@@ -36,6 +33,6 @@ const SKestrelKernels* KestrelKernelSet(EKestrelSimd simd) {
 
 bool KestrelUseKernels(EKestrelSimd simd) {
     const SKestrelKernels* set = KestrelKernelSet(simd);
-    if (set) Chosen().store(set, std::memory_order_relaxed);
+    if (set) Chosen.store(set, std::memory_order_relaxed);
     return set != nullptr;
 }

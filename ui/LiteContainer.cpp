@@ -114,8 +114,8 @@ void CLiteContainer::SetScale(double scale) {
     scale = std::floor(std::clamp(std::isnan(scale) ? 1.0 : scale, 1.0, 4.0) * 4 + 0.5) / 4;
     CMutexLock lock(this);
     if (scale == Scale) return;
-    const int width = static_cast<int>(std::floor(Width * scale + 0.5));
-    const int height = static_cast<int>(std::floor(Height * scale + 0.5));
+    const int width = KestrelScaledLength(Width, scale);
+    const int height = KestrelScaledLength(Height, scale);
     // Built before anything changes: a failure leaves the old scale whole.
     auto scaler =
         Whole(scale) ? nullptr : std::make_unique<CAreaScaler>(Width, Height, width, height);
@@ -128,12 +128,8 @@ void CLiteContainer::SetScale(double scale) {
     Render();
 }
 
-int CLiteContainer::GetWindowWidth() const {
-    return Scaler ? Scaler->GetWidth() : Width * static_cast<int>(Scale);
-}
-
-int CLiteContainer::GetWindowHeight() const {
-    return Scaler ? Scaler->GetHeight() : Height * static_cast<int>(Scale);
+int KestrelScaledLength(int length, double scale) {
+    return static_cast<int>(std::floor(length * scale + 0.5));
 }
 
 unsigned long CLiteContainer::DpiMessages() {

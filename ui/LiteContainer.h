@@ -13,6 +13,10 @@
 class CAreaScaler;
 class CBackBuffer;
 
+// A length of the frame at a scale, as the window has it: halves rounded up (430 at 1.25
+// is 538). Any thread; no lock.
+int KestrelScaledLength(int length, double scale);
+
 class CLiteSlider;
 class CLiteButton;
 
@@ -62,8 +66,6 @@ public:
     // frame's own pixels.
     void SetScale(double scale);
     double GetScale() const { return Scale; }
-    int GetWindowWidth() const;
-    int GetWindowHeight() const;
 
     // Any thread: how many DPI-change messages windows of this kind have had in the
     // process (WM_DPICHANGED to a top-level, WM_DPICHANGED_AFTERPARENT to a child): a

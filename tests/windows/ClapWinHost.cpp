@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-#include "tests/windows/FakeDpi.h"
+#include "tests/windows/HostDesktop.h"
 #include "tests/windows/WinCheck.h"
 
 #include <cmath>
@@ -44,19 +44,6 @@ const clap_host_gui_t HostGui = {[](const clap_host_t*) {},
                                  [](const clap_host_t*, bool) {}};
 const void* CLAP_ABI GuiExtension(const clap_host_t*, const char* id) {
     return std::strcmp(id, CLAP_EXT_GUI) == 0 ? &HostGui : nullptr;
-}
-
-LRESULT CALLBACK FrameProcedure(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    return DefWindowProcA(w, m, wp, lp);
-}
-
-void Pump(int rounds) {
-    for (int i = 0; i < rounds; i++) {
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageA(&message);
-        Sleep(10);
-    }
 }
 
 } // namespace
@@ -128,24 +115,18 @@ int main(int argc, char** argv) {
     if (edited && edited->init(edited)) {
         auto* egui =
             static_cast<const clap_plugin_gui_t*>(edited->get_extension(edited, CLAP_EXT_GUI));
-        WNDCLASSA frameClass{};
-        frameClass.lpfnWndProc = FrameProcedure;
-        frameClass.hInstance = GetModuleHandleA(nullptr);
-        frameClass.lpszClassName = "KestrelClapHost";
-        RegisterClassA(&frameClass);
-        HWND frame = CreateWindowExA(0, "KestrelClapHost", "host", WS_POPUP | WS_VISIBLE, 0, 0, 430,
-                                     200, nullptr, nullptr, frameClass.hInstance, nullptr);
+        HWND frame = HostFrame();
         clap_window_t window{};
         window.api = "win32";
         window.win32 = frame;
         const bool shown = egui && egui->create(edited, "win32", false) &&
                            egui->set_parent(edited, &window) && egui->show(edited);
-        Pump(5);
+        PumpMessages(5);
         HWND editor = GetWindow(frame, GW_CHILD);
         Check(shown && editor, "the editor is a child of the host's window");
         if (editor && SetMonitorDpi(168)) {
             SendMessageA(editor, 0x02E3 /* WM_DPICHANGED_AFTERPARENT */, 0, 0);
-            Pump(10);
+            PumpMessages(10);
             RECT client{};
             GetClientRect(editor, &client);
             uint32_t w = 0, h = 0;

@@ -8,7 +8,7 @@
 
 #include <windows.h>
 
-#include "tests/windows/FakeDpi.h"
+#include "tests/windows/HostDesktop.h"
 #include "tests/windows/WinCheck.h"
 
 #include <cmath>
@@ -18,14 +18,6 @@
 #include <vector>
 
 using namespace Vst3Test;
-
-namespace {
-
-LRESULT CALLBACK FrameProcedure(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    return DefWindowProcA(w, m, wp, lp);
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
@@ -94,28 +86,14 @@ int main(int argc, char** argv) {
     SHandler handler;
     controller->setComponentHandler(&handler);
     IPlugView* view = controller->createView("editor");
-    WNDCLASSA frameClass{};
-    frameClass.lpfnWndProc = FrameProcedure;
-    frameClass.hInstance = GetModuleHandleA(nullptr);
-    frameClass.lpszClassName = "KestrelVst3Host";
-    RegisterClassA(&frameClass);
-    HWND frame = CreateWindowExA(0, "KestrelVst3Host", "host", WS_POPUP | WS_VISIBLE, 0, 0, 430,
-                                 200, nullptr, nullptr, frameClass.hInstance, nullptr);
+    HWND frame = HostFrame();
     SFrame plugFrame;
     if (view) view->setFrame(&plugFrame);
     const tresult attached = view ? view->attached(frame, "HWND") : kInternalError;
     std::printf("attached: %ld\n", static_cast<long>(attached));
     Check(view && view->isPlatformTypeSupported("HWND") == kResultTrue && attached == kResultOk,
           "the view attaches to an HWND");
-    auto pump = [](int rounds) {
-        for (int i = 0; i < rounds; i++) {
-            MSG message;
-            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-                DispatchMessageA(&message);
-            Sleep(10);
-        }
-    };
-    pump(10);
+    PumpMessages(10);
     HWND editor = GetWindow(frame, GW_CHILD);
     Check(editor != nullptr, "the editor is a child of the host's window");
     if (editor) {
@@ -132,7 +110,7 @@ int main(int argc, char** argv) {
         // editor's own timer rescales it and asks the frame for the size.
         Check(SetMonitorDpi(168), "GetDpiForWindow can stand for a monitor");
         SendMessageA(editor, 0x02E3 /* WM_DPICHANGED_AFTERPARENT */, 0, 0);
-        pump(10);
+        PumpMessages(10);
         RECT client{};
         GetClientRect(editor, &client);
         Check(client.right == 753 && client.bottom == 350 && !plugFrame.Resized.empty() &&

@@ -3,7 +3,7 @@
 // Win32 window. With a folder of references from the Linux build it compares both.
 //
 //   winhost BMKestrel.dll REFERENCE_FOLDER
-#include "tests/windows/FakeDpi.h"
+#include "tests/windows/HostDesktop.h"
 #include "tests/windows/WinCheck.h"
 #include "vst2/VstInterface.h"
 
@@ -49,20 +49,9 @@ std::string Text(AEffect* e, VstInt32 opcode, VstInt32 index, size_t size, VstIn
     return std::string(buffer.data() + 16, strnlen(buffer.data() + 16, size));
 }
 
-LRESULT CALLBACK FrameProcedure(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    return DefWindowProcA(w, m, wp, lp);
-}
-
+// The host's loop, with the editor's idle call after each round, as VST 2 hosts send it.
 void Pump(AEffect* e, int rounds) {
-    for (int i = 0; i < rounds; i++) {
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-        e->dispatcher(e, effEditIdle, 0, 0, nullptr, 0);
-        Sleep(10);
-    }
+    PumpMessages(rounds, [e] { e->dispatcher(e, effEditIdle, 0, 0, nullptr, 0); });
 }
 
 } // namespace
@@ -136,13 +125,7 @@ int main(int argc, char** argv) {
     }
 
     // The editor in a real Win32 window.
-    WNDCLASSA frameClass{};
-    frameClass.lpfnWndProc = FrameProcedure;
-    frameClass.hInstance = GetModuleHandleA(nullptr);
-    frameClass.lpszClassName = "KestrelWinHost";
-    RegisterClassA(&frameClass);
-    HWND frame = CreateWindowExA(0, "KestrelWinHost", "host", WS_POPUP | WS_VISIBLE, 0, 0, 430, 200,
-                                 nullptr, nullptr, frameClass.hInstance, nullptr);
+    HWND frame = HostFrame();
     e->dispatcher(e, effEditOpen, 0, 0, frame, 0);
     Pump(e, 10);
     HWND editor = GetWindow(frame, GW_CHILD);
