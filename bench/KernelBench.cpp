@@ -1,4 +1,5 @@
-// The reverb's kernels on their own, for each instruction set (range(0): 0 SSE2, 1 AVX2):
+// The reverb's kernels on their own, for each instruction set (range(0): 0 SSE2, 1 AVX2,
+// 2 AVX-512):
 // one 256-frame block of each, so that a gain in one shows by itself.
 #include "reverb/FDN.h"
 #include "reverb/Kernels.h"
@@ -13,10 +14,9 @@ namespace {
 constexpr int Block = 256, Length = 3307, Taps = 23; // the most taps a side at 44.1 kHz
 
 const SKestrelKernels* Set(benchmark::State& state) {
-    const SKestrelKernels* set =
-        KestrelKernelSet(state.range(0) ? EKestrelSimd::Avx2 : EKestrelSimd::Sse2);
+    const SKestrelKernels* set = KestrelKernelSet(static_cast<EKestrelSimd>(state.range(0)));
     if (!set)
-        state.SkipWithError("no AVX2 on this processor");
+        state.SkipWithError("this processor lacks the instruction set");
     else
         state.SetLabel(set->Name);
     return set;
@@ -101,6 +101,6 @@ void BM_KernelNetwork(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_KernelTapSums)->Arg(0)->Arg(1)->ArgName("avx2");
-BENCHMARK(BM_KernelCrossfade)->Arg(0)->Arg(1)->ArgName("avx2");
-BENCHMARK(BM_KernelNetwork)->Arg(0)->Arg(1)->ArgName("avx2");
+BENCHMARK(BM_KernelTapSums)->DenseRange(0, 2)->ArgName("set");
+BENCHMARK(BM_KernelCrossfade)->DenseRange(0, 2)->ArgName("set");
+BENCHMARK(BM_KernelNetwork)->DenseRange(0, 2)->ArgName("set");

@@ -1,12 +1,14 @@
 // Speed of the reverb machine: steady processing and the rebuilds that automation
 // causes. Real-time factor = seconds of audio processed per second of wall time.
 #include "plugin/Bypass.h"
+#include "reverb/Kernels.h"
 #include "reverb/Kestrel.h"
 #include "support/FakeHost.h"
 #include "support/MostTaps.h"
 
 #include <benchmark/benchmark.h>
 
+#include <initializer_list>
 #include <random>
 #include <vector>
 
@@ -30,7 +32,13 @@ void FillNoise(CKestrel& k) {
     }
 }
 
+// range(0): the kernels, as in KernelBench (0 SSE2, 1 AVX2, 2 AVX-512).
 void Work(benchmark::State& state, bool mostTaps) {
+    const SKestrelKernels* inUse = &KestrelKernels();
+    if (!KestrelUseKernels(static_cast<EKestrelSimd>(state.range(0)))) {
+        state.SkipWithError("this processor lacks the instruction set");
+        return;
+    }
     CFakeHost host;
     host.SampleRate = Rate;
     host.BlockSamples = Block;
@@ -45,6 +53,9 @@ void Work(benchmark::State& state, bool mostTaps) {
     state.counters["realtime_x"] = benchmark::Counter(
         static_cast<double>(Block) / Rate, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["taps_left"] = static_cast<double>(k.GetConvolver(0)->TapIndices(0).size());
+    state.SetLabel(KestrelKernels().Name);
+    for (EKestrelSimd simd : {EKestrelSimd::Sse2, EKestrelSimd::Avx2, EKestrelSimd::Avx512})
+        if (KestrelKernelSet(simd) == inUse) KestrelUseKernels(simd);
 }
 
 void BM_WorkDefaults(benchmark::State& state) {
@@ -144,8 +155,8 @@ void BM_Bypass(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Bypass)->Arg(0)->Arg(1)->ArgName("bypassed")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_WorkDefaults)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_WorkMostTaps)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WorkDefaults)->DenseRange(0, 2)->ArgName("set")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WorkMostTaps)->DenseRange(0, 2)->ArgName("set")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ModelRoom)->Arg(0)->Arg(1)->ArgName("most_taps")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ModelFIRs)->Arg(0)->Arg(1)->ArgName("most_taps")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ModelFIRsWalk)->Arg(0)->Arg(1)->ArgName("most_taps")->Unit(benchmark::kMicrosecond);

@@ -1,24 +1,43 @@
 #include "reverb/Kernels.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 
 extern const SKestrelKernels KestrelSse2Kernels;
 extern const SKestrelKernels KestrelAvx2Kernels;
+extern const SKestrelKernels KestrelAvx512Kernels;
 
 namespace {
 
-bool HasAvx2() {
+// Also asks whether the system saves the wide registers (the OSXSAVE and XCR0 bits).
+bool Has(EKestrelSimd simd) {
 #if defined(__x86_64__) || defined(__i386__)
-    // Also asks whether the system saves the wide registers (the OSXSAVE and XCR0 bits).
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-#else
-    return false;
+    switch (simd) {
+    case EKestrelSimd::Sse2: return true;
+    case EKestrelSimd::Avx2: return __builtin_cpu_supports("avx2");
+    case EKestrelSimd::Avx512: return __builtin_cpu_supports("avx512f");
+    }
 #endif
+    return simd == EKestrelSimd::Sse2;
+}
+
+// The widest set that runs here, or none wider than KESTREL_SIMD names ("sse2", "avx2").
+const SKestrelKernels* Widest() {
+    const char* cap = std::getenv("KESTREL_SIMD");
+    bool allowed = !cap;
+    for (EKestrelSimd simd : {EKestrelSimd::Avx512, EKestrelSimd::Avx2}) {
+        const SKestrelKernels* set = KestrelKernelSet(simd);
+        if (set && cap && std::strcmp(cap, set->Name) == 0) allowed = true;
+        if (set && allowed) return set;
+    }
+    return &KestrelSse2Kernels;
 }
 
 // Chosen when the library loads, so that the audio thread's first call finds it made.
-std::atomic<const SKestrelKernels*> Chosen{HasAvx2() ? &KestrelAvx2Kernels : &KestrelSse2Kernels};
+std::atomic<const SKestrelKernels*> Chosen{Widest()};
 
 } // namespace
 
@@ -27,8 +46,12 @@ const SKestrelKernels& KestrelKernels() {
 }
 
 const SKestrelKernels* KestrelKernelSet(EKestrelSimd simd) {
-    if (simd == EKestrelSimd::Sse2) return &KestrelSse2Kernels;
-    return HasAvx2() ? &KestrelAvx2Kernels : nullptr;
+    if (!Has(simd)) return nullptr;
+    switch (simd) {
+    case EKestrelSimd::Avx2: return &KestrelAvx2Kernels;
+    case EKestrelSimd::Avx512: return &KestrelAvx512Kernels;
+    default: return &KestrelSse2Kernels;
+    }
 }
 
 bool KestrelUseKernels(EKestrelSimd simd) {

@@ -8,3 +8,10 @@ namespace KestrelKernelsAvx2 {
 } // namespace KestrelKernelsAvx2
 
 extern const SKestrelKernels KestrelAvx2Kernels = KestrelKernelsAvx2::Table("avx2");
+
+// The AVX-512 set's network too: its four lanes fill an AVX2 register, and the same
+// code built for AVX-512 ran slower.
+void KestrelAvx2Network(SKestrelNetworkBlock* block, const double* inL, const double* inR,
+                        double* outL, double* outR, int n) {
+    KestrelKernelsAvx2::NetworkBody(block, inL, inR, outL, outR, n);
+}

@@ -5,15 +5,16 @@
 #include "reverb/Kernels.h"
 
 #include <cstdio>
-#include <cstring>
+#include <initializer_list>
 
 template <typename Check> void EachKernelSet(Check check) {
-    const bool wide = std::strcmp(KestrelKernels().Name, "avx2") == 0;
-    for (EKestrelSimd simd : {EKestrelSimd::Sse2, EKestrelSimd::Avx2}) {
+    const SKestrelKernels* inUse = &KestrelKernels();
+    for (EKestrelSimd simd : {EKestrelSimd::Sse2, EKestrelSimd::Avx2, EKestrelSimd::Avx512}) {
         if (KestrelUseKernels(simd))
             check(KestrelKernels().Name);
         else
-            std::printf("no AVX2 here: only SSE2 checked\n");
+            std::printf("set %d cannot run here: not checked\n", static_cast<int>(simd));
     }
-    KestrelUseKernels(wide ? EKestrelSimd::Avx2 : EKestrelSimd::Sse2);
+    for (EKestrelSimd simd : {EKestrelSimd::Sse2, EKestrelSimd::Avx2, EKestrelSimd::Avx512})
+        if (KestrelKernelSet(simd) == inUse) KestrelUseKernels(simd);
 }
