@@ -76,31 +76,22 @@ void CFDN::Restart(double feedback, double gain, double cutoff) {
     SetCutoff(cutoff);
 }
 
-void CFDN::ProcessBlock(const double* inL, const double* inR, double* outL, double* outR, int n) {
-    SKestrelNetworkBlock block;
+void CFDN::Export(SKestrelNetworkBlock* block) {
     for (int j = 0; j < 4; j++) {
-        block.Line[j] = Lines[j].data();
-        block.Length[j] = Lengths[j];
-        block.Position[j] = Positions[j];
-        block.X1[j] = X1[j];
-        block.X2[j] = X2[j];
-        block.Y1[j] = Y1[j];
-        block.Y2[j] = Y2[j];
+        block->Line[j] = Lines[j].data();
+        block->Length[j] = Lengths[j];
+        block->Position[j] = Positions[j];
+        block->X1[j] = X1[j];
+        block->X2[j] = X2[j];
+        block->Y1[j] = Y1[j];
+        block->Y2[j] = Y2[j];
     }
-    block.B0 = b0, block.B1 = b1, block.B2 = b2, block.A1 = a1, block.A2 = a2;
-    block.Gain = GainCurrent, block.GainTarget = GainTarget;
-    block.Feedback = FeedbackCurrent, block.FeedbackTarget = FeedbackTarget;
-    // A line read in this stretch was written before it: no stretch is longer than the
-    // shortest line.
-    int shortest = Lengths[0];
-    for (int j = 1; j < 4; j++)
-        shortest = std::min(shortest, Lengths[j]);
-    const SKestrelKernels& kernels = KestrelKernels();
-    for (int done = 0; done < n;) {
-        const int m = std::min(n - done, shortest);
-        kernels.Network(&block, inL + done, inR + done, outL + done, outR + done, m);
-        done += m;
-    }
+    block->B0 = b0, block->B1 = b1, block->B2 = b2, block->A1 = a1, block->A2 = a2;
+    block->Gain = GainCurrent, block->GainTarget = GainTarget;
+    block->Feedback = FeedbackCurrent, block->FeedbackTarget = FeedbackTarget;
+}
+
+void CFDN::Import(const SKestrelNetworkBlock& block) {
     GainCurrent = block.Gain;
     FeedbackCurrent = block.Feedback;
     for (int j = 0; j < 4; j++) {
@@ -110,6 +101,40 @@ void CFDN::ProcessBlock(const double* inL, const double* inR, double* outL, doub
         Y2[j] = block.Y2[j];
         Positions[j] = block.Position[j];
     }
+}
+
+// A line read in a kernel's call was written before it: no call is longer than this.
+int CFDN::Shortest() const {
+    return *std::min_element(Lengths, Lengths + 4);
+}
+
+void CFDN::ProcessBlock(const double* inL, const double* inR, double* outL, double* outR, int n) {
+    SKestrelNetworkBlock block;
+    Export(&block);
+    const SKestrelKernels& kernels = KestrelKernels();
+    const int shortest = Shortest();
+    for (int done = 0; done < n;) {
+        const int m = std::min(n - done, shortest);
+        kernels.Network(&block, inL + done, inR + done, outL + done, outR + done, m);
+        done += m;
+    }
+    Import(block);
+}
+
+void CFDN::ProcessRoom(const SKestrelRoomBlock& room, double* outL, double* outR, int n) {
+    SKestrelNetworkBlock block;
+    Export(&block);
+    const SKestrelKernels& kernels = KestrelKernels();
+    const int shortest = Shortest();
+    SKestrelRoomBlock part = room;
+    for (int done = 0; done < n;) {
+        const int m = std::min(n - done, shortest);
+        part.Now[0] = room.Now[0] + done;
+        part.Now[1] = room.Now[1] + done;
+        kernels.Room(&block, &part, outL + done, outR + done, m);
+        done += m;
+    }
+    Import(block);
 }
 
 void CFDN::Process(double inL, double inR, double* outL, double* outR) {

@@ -30,6 +30,9 @@ public:
     void Process(double inL, double inR, double* outL, double* outR);
     // n samples at once, the same arithmetic as n calls of Process.
     void ProcessBlock(const double* inL, const double* inR, double* outL, double* outR, int n);
+    // The whole reverb's block (see SKestrelRoomBlock): the network fed from the room's
+    // histories, its outputs mixed with the room's taps into outL and outR.
+    void ProcessRoom(const struct SKestrelRoomBlock& room, double* outL, double* outR, int n);
 
     // The cutoff frequency in Hz that SetCutoff maps x to, before clamping.
     static double CutoffFrequency(double x, int sampleRate);
@@ -48,6 +51,11 @@ public:
     CFDN& operator=(const CFDN&) = delete;
 
 private:
+    // The state as the kernels take it, and back.
+    void Export(struct SKestrelNetworkBlock* block);
+    void Import(const struct SKestrelNetworkBlock& block);
+    int Shortest() const;
+
     std::vector<double> Lines[4];
     double X1[4], X2[4], Y1[4], Y2[4];
     int Lengths[4];

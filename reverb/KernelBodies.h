@@ -128,72 +128,74 @@ static inline void Glide(double& current, double target) {
     }
 }
 
-#if KESTREL_LANES <= 4
-// The network, for registers of at most four lanes (a wider set uses AVX2's).
-//
-// Within one call no line is read where the call wrote it (n is at most the shortest
-// line), so every read of a stretch is known before the stretch starts. The filters'
-// feed-forward part, the outputs and the lines' new inputs then run across time, a
-// register of samples at once; only the filters' feedback runs sample by sample, with
-// the four lines side by side in Parts registers. A block of Lanes samples is turned
-// from lines-by-time into time-by-lines and back by transposing it.
+// The network. Within one call no line is read where the call wrote it (n is at most
+// the shortest line), so every read of a stretch is known before the stretch starts.
+// The filters' feed-forward part, the outputs and the lines' new inputs then run across
+// time, a register of samples at once; only the filters' feedback runs sample by
+// sample, with the four lines side by side in Parts registers of LineLanes. A group of
+// LineLanes samples is turned from lines-by-time into time-by-lines and back by
+// transposing it.
 
-constexpr int Parts = 4 / Lanes;
-typedef long long VMask __attribute__((vector_size(8 * Lanes)));
+constexpr int LineLanes = Lanes < 4 ? Lanes : 4;
+constexpr int Parts = 4 / LineLanes;
+constexpr int Stretch = 128;
+typedef double VL __attribute__((vector_size(8 * LineLanes)));
+typedef long long VLMask __attribute__((vector_size(8 * LineLanes)));
+
+static inline VL LoadL(const double* p) {
+    VL v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+
+static inline void StoreL(double* p, VL v) {
+    __builtin_memcpy(p, &v, sizeof v);
+}
+
+static inline VL BroadcastL(double x) {
+    VL v;
+    for (int k = 0; k < LineLanes; k++)
+        v[k] = x;
+    return v;
+}
 
 // rows[r] lane q becomes rows[q] lane r.
-static inline void Transpose(V* rows) {
-#if KESTREL_LANES == 4
-    const V a = __builtin_shuffle(rows[0], rows[1], VMask{0, 4, 2, 6});
-    const V b = __builtin_shuffle(rows[0], rows[1], VMask{1, 5, 3, 7});
-    const V c = __builtin_shuffle(rows[2], rows[3], VMask{0, 4, 2, 6});
-    const V d = __builtin_shuffle(rows[2], rows[3], VMask{1, 5, 3, 7});
-    rows[0] = __builtin_shuffle(a, c, VMask{0, 1, 4, 5});
-    rows[1] = __builtin_shuffle(b, d, VMask{0, 1, 4, 5});
-    rows[2] = __builtin_shuffle(a, c, VMask{2, 3, 6, 7});
-    rows[3] = __builtin_shuffle(b, d, VMask{2, 3, 6, 7});
+static inline void Transpose(VL* rows) {
+#if KESTREL_LANES >= 4
+    const VL a = __builtin_shuffle(rows[0], rows[1], VLMask{0, 4, 2, 6});
+    const VL b = __builtin_shuffle(rows[0], rows[1], VLMask{1, 5, 3, 7});
+    const VL c = __builtin_shuffle(rows[2], rows[3], VLMask{0, 4, 2, 6});
+    const VL d = __builtin_shuffle(rows[2], rows[3], VLMask{1, 5, 3, 7});
+    rows[0] = __builtin_shuffle(a, c, VLMask{0, 1, 4, 5});
+    rows[1] = __builtin_shuffle(b, d, VLMask{0, 1, 4, 5});
+    rows[2] = __builtin_shuffle(a, c, VLMask{2, 3, 6, 7});
+    rows[3] = __builtin_shuffle(b, d, VLMask{2, 3, 6, 7});
 #else
-    const V a = __builtin_shuffle(rows[0], rows[1], VMask{0, 2});
-    rows[1] = __builtin_shuffle(rows[0], rows[1], VMask{1, 3});
+    const VL a = __builtin_shuffle(rows[0], rows[1], VLMask{0, 2});
+    rows[1] = __builtin_shuffle(rows[0], rows[1], VLMask{1, 3});
     rows[0] = a;
 #endif
 }
 
-static inline V Broadcast(double x) {
-    return Zero() + x;
-}
-
-// m samples between a line (a ring of `length`, from `at`) and a flat array.
-static inline void FromRing(double* flat, const double* line, int at, int length, int m) {
+// m samples between a line (a ring of `length`, from `at`) and a flat array, either way.
+static inline void RingCopy(double* line, double* flat, int at, int length, int m, bool toLine) {
     const int first = length - at < m ? length - at : m;
     for (int part = 0, done = 0; part < 2; part++) {
-        const double* from = part ? line - first : line + at;
+        double* ring = part ? line - first : line + at;
+        const double* from = toLine ? flat : ring;
+        double* to = toLine ? ring : flat;
         const int end = part ? m : first;
         int i = done;
         for (; i + Lanes <= end; i += Lanes)
-            Store(flat + i, Load(from + i));
+            Store(to + i, Load(from + i));
         for (; i < end; i++)
-            flat[i] = from[i];
-        done = end;
-    }
-}
-
-static inline void ToRing(double* line, const double* flat, int at, int length, int m) {
-    const int first = length - at < m ? length - at : m;
-    for (int part = 0, done = 0; part < 2; part++) {
-        double* to = part ? line - first : line + at;
-        const int end = part ? m : first;
-        int i = done;
-        for (; i + Lanes <= end; i += Lanes)
-            Store(to + i, Load(flat + i));
-        for (; i < end; i++)
-            to[i] = flat[i];
+            to[i] = from[i];
         done = end;
     }
 }
 
 // One sample's outputs and line inputs from the four filtered reads, for one sample
-// (T = double) or a register of samples (T = V), in the plain code's order.
+// (T = double) or a group of samples (T = VL), in the plain code's order.
 template <typename T>
 static inline void NetworkMix(const T* o, T s, T g, T l, T r, T* out, T* into) {
     out[0] = (o[0] + o[2]) * s;
@@ -205,73 +207,134 @@ static inline void NetworkMix(const T* o, T s, T g, T l, T r, T* out, T* into) {
     into[3] = (g * o[3] + r) + c;
 }
 
-static inline void NetworkBody(SKestrelNetworkBlock* k, const double* inL, const double* inR,
-                               double* outL, double* outR, int n) {
-    constexpr int Stretch = 128;
-    // Each line's reads after the two before the stretch, and then what it is fed.
-    double read[4][Stretch + 2], fed[4][Stretch];
+// The network alone (room null), or the whole room: the network fed from the inputs'
+// histories `Back` samples ago, the taps of [convolver × 2 + side] summed as
+// ConvolveBody sums them, and out = ((left input's taps + right input's) + network's) ×
+// 0.333 for each side. The filters' feedback waits on each step; the tap sums are
+// bound by throughput, so they are interleaved finely enough for the processor to run
+// them in its waits: a group of four registers of samples runs the network a few
+// samples at a time, one side's taps after each few. The filters' and glides' state
+// stays in locals: in memory, each step of the feedback would wait for a store.
+static inline void Stretches(SKestrelNetworkBlock* k, const SKestrelRoomBlock* room,
+                             const double* inL, const double* inR, double* outL, double* outR,
+                             int n) {
+    constexpr int Group = 4 * Lanes, Steps = Group / LineLanes, Every = Steps / 4;
+    double read[4][Stretch + 2]; // each line's reads, after the two before the stretch
+    double fed[4][Stretch];      // what each line is fed
     const double c0 = k->B0, c1 = k->B1, c2 = k->B2, d1 = k->A1, d2 = k->A2;
     double gain = k->Gain, feedback = k->Feedback;
     const double gainTarget = k->GainTarget, feedbackTarget = k->FeedbackTarget;
+    if (room) {
+        inL = room->Now[0] - room->Back;
+        inR = room->Now[1] - room->Back;
+    }
     for (int done = 0; done < n;) {
         const int m = n - done < Stretch ? n - done : Stretch;
         for (int j = 0; j < 4; j++) {
             read[j][0] = k->X2[j];
             read[j][1] = k->X1[j];
-            FromRing(read[j] + 2, k->Line[j], k->Position[j], k->Length[j], m);
+            RingCopy(k->Line[j], read[j] + 2, k->Position[j], k->Length[j], m, false);
             k->X2[j] = read[j][m];
             k->X1[j] = read[j][m + 1];
         }
         const bool settled = gain == gainTarget && feedback == feedbackTarget;
-        V y1[Parts], y2[Parts];
+        VL y1[Parts], y2[Parts];
         for (int p = 0; p < Parts; p++) {
-            y1[p] = Load(k->Y1 + p * Lanes);
-            y2[p] = Load(k->Y2 + p * Lanes);
+            y1[p] = LoadL(k->Y1 + p * LineLanes);
+            y2[p] = LoadL(k->Y2 + p * LineLanes);
         }
-        int i = 0;
-        for (; i + Lanes <= m; i += Lanes) {
-            V t[Parts][Lanes]; // lines by time, then time by lines, then back
+        const double* l = inL + done;
+        const double* r = inR + done;
+        double* oL = outL + done;
+        double* oR = outR + done;
+        const double* now[2] = {};
+        if (room) now[0] = room->Now[0] + done, now[1] = room->Now[1] + done;
+
+        // LineLanes samples of the network from `at`.
+        auto lines = [&](int at) {
+            VL t[Parts][LineLanes]; // lines by time, then time by lines, then back
             for (int j = 0; j < 4; j++) {
-                const double* v = read[j] + 2 + i;
-                t[j / Lanes][j % Lanes] = (c0 * Load(v) + c1 * Load(v - 1)) + c2 * Load(v - 2);
+                const double* v = read[j] + 2 + at;
+                t[j / LineLanes][j % LineLanes] =
+                    (c0 * LoadL(v) + c1 * LoadL(v - 1)) + c2 * LoadL(v - 2);
             }
             for (int p = 0; p < Parts; p++)
                 Transpose(t[p]);
-            V s, g;
+            VL s, g;
             if (settled) {
-                s = Broadcast(gain * 0.5);
-                g = Broadcast(feedback);
+                s = BroadcastL(gain * 0.5);
+                g = BroadcastL(feedback);
             } else {
-                for (int r = 0; r < Lanes; r++) {
+                for (int q = 0; q < LineLanes; q++) {
                     Glide(gain, gainTarget);
-                    s[r] = gain * 0.5;
+                    s[q] = gain * 0.5;
                     Glide(feedback, feedbackTarget);
-                    g[r] = feedback;
+                    g[q] = feedback;
                 }
             }
-            for (int r = 0; r < Lanes; r++) {
+            for (int q = 0; q < LineLanes; q++) {
                 for (int p = 0; p < Parts; p++) {
-                    const V y = t[p][r] - d1 * y1[p] - d2 * y2[p];
+                    const VL y = t[p][q] - d1 * y1[p] - d2 * y2[p];
                     y2[p] = y1[p];
                     y1[p] = y;
-                    t[p][r] = y;
+                    t[p][q] = y;
                 }
             }
-            V o[4], out[2], into[4];
+            VL o[4], out[2], into[4];
             for (int p = 0; p < Parts; p++) {
                 Transpose(t[p]);
-                for (int q = 0; q < Lanes; q++)
-                    o[p * Lanes + q] = t[p][q];
+                for (int q = 0; q < LineLanes; q++)
+                    o[p * LineLanes + q] = t[p][q];
             }
-            NetworkMix<V>(o, s, g, Load(inL + done + i), Load(inR + done + i), out, into);
-            Store(outL + done + i, out[0]);
-            Store(outR + done + i, out[1]);
+            NetworkMix<VL>(o, s, g, LoadL(l + at), LoadL(r + at), out, into);
+            StoreL(oL + at, out[0]);
+            StoreL(oR + at, out[1]);
             for (int j = 0; j < 4; j++)
-                Store(fed[j] + i, into[j]);
+                StoreL(fed[j] + at, into[j]);
+        };
+        // One side's taps over the Group samples from `at`, four sums in flight.
+        auto taps = [&](int side, int at, double* sums) {
+            const int* index = room->Index[side];
+            const double* value = room->Value[side];
+            const double* from = now[side / 2] + at;
+            V a = Zero(), b = a, c = a, d = a;
+            for (size_t t = 0; t < room->Count[side]; t++) {
+                const double* x = from - index[t];
+                const double h = value[t];
+                a += Load(x) * h;
+                b += Load(x + Lanes) * h;
+                c += Load(x + 2 * Lanes) * h;
+                d += Load(x + 3 * Lanes) * h;
+            }
+            Store(sums, a);
+            Store(sums + Lanes, b);
+            Store(sums + 2 * Lanes, c);
+            Store(sums + 3 * Lanes, d);
+        };
+
+        int i = 0;
+        for (; i + Group <= m; i += Group) {
+            double sums[4][Group];
+            for (int step = 0; step < Steps; step++) {
+                lines(i + step * LineLanes);
+                if (room && step % Every == Every - 1) taps(step / Every, i, sums[step / Every]);
+            }
+            if (room) {
+                for (int at = 0; at < Group; at += Lanes) {
+                    Store(oL + i + at,
+                          ((Load(sums[0] + at) + Load(sums[2] + at)) + Load(oL + i + at)) * 0.333);
+                    Store(oR + i + at,
+                          ((Load(sums[1] + at) + Load(sums[3] + at)) + Load(oR + i + at)) * 0.333);
+                }
+            }
         }
+        const int grouped = i;
+        for (; i + LineLanes <= m; i += LineLanes)
+            lines(i);
+        double y1s[4], y2s[4];
         for (int p = 0; p < Parts; p++) {
-            Store(k->Y1 + p * Lanes, y1[p]);
-            Store(k->Y2 + p * Lanes, y2[p]);
+            StoreL(y1s + p * LineLanes, y1[p]);
+            StoreL(y2s + p * LineLanes, y2[p]);
         }
         for (; i < m; i++) { // what is left of the stretch, sample by sample
             Glide(gain, gainTarget);
@@ -279,18 +342,28 @@ static inline void NetworkBody(SKestrelNetworkBlock* k, const double* inL, const
             double o[4], out[2], into[4];
             for (int j = 0; j < 4; j++) {
                 const double* v = read[j] + 2 + i;
-                o[j] = ((c0 * v[0] + c1 * v[-1]) + c2 * v[-2]) - d1 * k->Y1[j] - d2 * k->Y2[j];
-                k->Y2[j] = k->Y1[j];
-                k->Y1[j] = o[j];
+                o[j] = ((c0 * v[0] + c1 * v[-1]) + c2 * v[-2]) - d1 * y1s[j] - d2 * y2s[j];
+                y2s[j] = y1s[j];
+                y1s[j] = o[j];
             }
-            NetworkMix<double>(o, gain * 0.5, feedback, inL[done + i], inR[done + i], out, into);
-            outL[done + i] = out[0];
-            outR[done + i] = out[1];
+            NetworkMix<double>(o, gain * 0.5, feedback, l[i], r[i], out, into);
+            oL[i] = out[0];
+            oR[i] = out[1];
             for (int j = 0; j < 4; j++)
                 fed[j][i] = into[j];
         }
+        for (int at = grouped; room && at < m; at++) {
+            double sum[4];
+            for (int side = 0; side < 4; side++)
+                sum[side] = TapSum(room->Index[side], room->Value[side], room->Count[side],
+                                   now[side / 2] + at);
+            oL[at] = ((sum[0] + sum[2]) + oL[at]) * 0.333;
+            oR[at] = ((sum[1] + sum[3]) + oR[at]) * 0.333;
+        }
         for (int j = 0; j < 4; j++) {
-            ToRing(k->Line[j], fed[j], k->Position[j], k->Length[j], m);
+            k->Y1[j] = y1s[j];
+            k->Y2[j] = y2s[j];
+            RingCopy(k->Line[j], fed[j], k->Position[j], k->Length[j], m, true);
             k->Position[j] = (k->Position[j] + m) % k->Length[j];
         }
         done += m;
@@ -299,7 +372,16 @@ static inline void NetworkBody(SKestrelNetworkBlock* k, const double* inL, const
     k->Feedback = feedback;
 }
 
-static inline constexpr SKestrelKernels Table(const char* name) {
-    return {name, ConvolveBody, FadeBody, NetworkBody};
+static inline void NetworkBody(SKestrelNetworkBlock* k, const double* inL, const double* inR,
+                               double* outL, double* outR, int n) {
+    Stretches(k, nullptr, inL, inR, outL, outR, n);
 }
-#endif
+
+static inline void RoomBody(SKestrelNetworkBlock* k, const SKestrelRoomBlock* room, double* outL,
+                            double* outR, int n) {
+    Stretches(k, room, nullptr, nullptr, outL, outR, n);
+}
+
+static inline constexpr SKestrelKernels Table(const char* name) {
+    return {name, ConvolveBody, FadeBody, NetworkBody, RoomBody};
+}

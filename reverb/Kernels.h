@@ -18,6 +18,18 @@ struct SKestrelNetworkBlock {
     double Gain, GainTarget, Feedback, FeedbackTarget;
 };
 
+// A block of the whole reverb where no crossfade runs: the two convolvers' taps over
+// their inputs' histories, and the network fed from those histories Back samples ago.
+struct SKestrelRoomBlock {
+    const double* Now[2]; // the left and right input's history at the block's first sample
+    int Back;
+    // The taps of [convolver × 2 + side]: the left input's to the left and right
+    // outputs, then the right input's.
+    const int* Index[4];
+    const double* Value[4];
+    size_t Count[4];
+};
+
 struct SKestrelKernels {
     const char* Name; // "sse2", "avx2" or "avx512"
     // out[i] = Σ now[i − index[t]] × value[t] over t in ascending order, from 0.0.
@@ -32,6 +44,11 @@ struct SKestrelKernels {
     // state read from and left in block. n must not exceed the shortest line.
     void (*Network)(SKestrelNetworkBlock* block, const double* inL, const double* inR, double* outL,
                     double* outR, int n);
+    // The whole reverb over n samples (at most the shortest line): out = ((the left
+    // input's taps + the right's) + the network's) × 0.333 for each side, each sum as
+    // Convolve computes it and the network as Network does.
+    void (*Room)(SKestrelNetworkBlock* block, const SKestrelRoomBlock* room, double* outL,
+                 double* outR, int n);
 };
 
 enum class EKestrelSimd { Sse2, Avx2, Avx512 };

@@ -1,6 +1,7 @@
 // The kernels for AVX-512 (this file alone is compiled with -mavx512f, and never with
 // fused multiply-adds): run only where KestrelKernels finds the processor and system
-// have it. The tap sums take eight samples a register; the network is AVX2's.
+// have it. The tap sums take eight samples a register; the network and the
+// room are AVX2's.
 #include "reverb/Kernels.h"
 
 namespace KestrelKernelsAvx512 {
@@ -10,7 +11,9 @@ namespace KestrelKernelsAvx512 {
 
 void KestrelAvx2Network(SKestrelNetworkBlock* block, const double* inL, const double* inR,
                         double* outL, double* outR, int n);
+void KestrelAvx2Room(SKestrelNetworkBlock* block, const SKestrelRoomBlock* room, double* outL,
+                     double* outR, int n);
 
 extern const SKestrelKernels KestrelAvx512Kernels = {"avx512", KestrelKernelsAvx512::ConvolveBody,
                                                      KestrelKernelsAvx512::FadeBody,
-                                                     KestrelAvx2Network};
+                                                     KestrelAvx2Network, KestrelAvx2Room};

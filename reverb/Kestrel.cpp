@@ -1,6 +1,7 @@
 #include "reverb/Kestrel.h"
 #include "dsp/LevelUtils.h"
 #include "reverb/DenormalGuard.h"
+#include "reverb/Kernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -436,22 +437,45 @@ void CKestrel::Work() {
     double* const dR = dL + ScratchChunk;
     double* const cL = dR + ScratchChunk;
     double* const cR = cL + ScratchChunk;
-    for (int start = 0; start < frames; start += ScratchChunk) {
-        const int n = std::min(ScratchChunk, frames - start);
+    for (int start = 0; start < frames;) {
+        // A crossfade runs through the convolvers' own loops; the rest goes through the
+        // kernel that runs the taps and the network side by side.
+        const int fading = std::max(LeftFIR->CrossfadeLeft(), RightFIR->CrossfadeLeft());
+        int n = std::min(ScratchChunk, frames - start);
+        if (fading > 0) n = std::min(n, fading);
+        const bool whole = fading == 0 && LeftFIR->Appends(n) && RightFIR->Appends(n) &&
+                           LeftFIR->Back(offset) == RightFIR->Back(offset);
+        double* const left = whole ? LeftFIR->Append(n) : xL;
+        double* const right = whole ? RightFIR->Append(n) : xR;
         for (int i = 0; i < n; i++) {
             // One bad sample from the host would otherwise circulate in the network
             // until the next sample-rate change.
             const double l = inL[start + i], r = inR[start + i];
-            xL[i] = std::isfinite(l) ? l : 0.0;
-            xR[i] = std::isfinite(r) ? r : 0.0;
+            left[i] = std::isfinite(l) ? l : 0.0;
+            right[i] = std::isfinite(r) ? r : 0.0;
         }
-        LeftFIR->ProcessBlock(xL, n, aL, aR, dL, offset);
-        RightFIR->ProcessBlock(xR, n, bL, bR, dR, offset);
-        Network->ProcessBlock(dL, dR, cL, cR, n);
-        for (int i = 0; i < n; i++) {
-            outL[start + i] = (aL[i] + bL[i] + cL[i]) * 0.333;
-            outR[start + i] = (aR[i] + bR[i] + cR[i]) * 0.333;
+        if (whole) {
+            SKestrelRoomBlock room;
+            room.Now[0] = left;
+            room.Now[1] = right;
+            room.Back = LeftFIR->Back(offset);
+            for (int side = 0; side < 4; side++) {
+                const CStereoFIR* fir = side < 2 ? LeftFIR : RightFIR;
+                room.Index[side] = fir->TapIndices(side % 2).data();
+                room.Value[side] = fir->TapValues(side % 2).data();
+                room.Count[side] = fir->TapIndices(side % 2).size();
+            }
+            Network->ProcessRoom(room, outL + start, outR + start, n);
+        } else {
+            LeftFIR->ProcessBlock(xL, n, aL, aR, dL, offset);
+            RightFIR->ProcessBlock(xR, n, bL, bR, dR, offset);
+            Network->ProcessBlock(dL, dR, cL, cR, n);
+            for (int i = 0; i < n; i++) {
+                outL[start + i] = (aL[i] + bL[i] + cL[i]) * 0.333;
+                outR[start + i] = (aR[i] + bR[i] + cR[i]) * 0.333;
+            }
         }
+        start += n;
     }
 }
 

@@ -85,6 +85,7 @@ void CStereoFIR::SetTaps(const std::vector<int>& leftIndex, const std::vector<do
 }
 
 int CStereoFIR::Back(int offset) const {
+    if (Length_ <= 0) return 0;
     const int slot = (offset % Length_ + Length_) % Length_;
     return slot == 0 ? Length_ : Length_ - slot;
 }
@@ -105,6 +106,18 @@ void CStereoFIR::MakeRoom(int n) {
     // Keep the last Length_ samples: all that any tap or delayed read can reach.
     std::copy(History.begin() + (Cursor - Length_), History.begin() + Cursor, History.begin());
     Cursor = Length_;
+}
+
+bool CStereoFIR::Appends(int n) const {
+    return Length_ > 0 && Sparse && n >= 1 && n <= HistoryRoom;
+}
+
+double* CStereoFIR::Append(int n) {
+    if (!Appends(n)) return nullptr;
+    MakeRoom(n);
+    double* next = History.data() + Cursor;
+    Cursor += n;
+    return next;
 }
 
 void CStereoFIR::Process(double x, double* outL, double* outR, double* delayed, int offset) {

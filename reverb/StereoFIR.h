@@ -31,6 +31,17 @@ public:
     // tap by tap over the whole block.
     void ProcessBlock(const double* x, int n, double* outL, double* outR, double* delayed,
                       int offset);
+    // For a caller that runs the taps itself: whether it can take n inputs at once
+    // (sparse mode, 1 <= n <= 4096), and then the history's room for them, which the
+    // caller fills before the taps read it; the position moves on by n. Null where
+    // Appends is false.
+    bool Appends(int n) const;
+    double* Append(int n);
+    // Samples back that a read offset means (see Process), as the history reads it.
+    int Back(int offset) const;
+    // Samples of the crossfade still to run.
+    int CrossfadeLeft() const { return CrossfadeRemaining; }
+
     // Stereo input, always on the dense responses, scaled by the normalising gain.
     void Process(double xL, double xR, double* outL, double* outR, double* delayed, int offset);
 
@@ -66,8 +77,6 @@ private:
     };
 
     void BeginCrossfade(int crossfade);
-    // Samples back that a read offset means on a delay line of Length_, as a ring reads it.
-    int Back(int offset) const;
     void MakeRoom(int n);
     static void Convolve(const std::vector<int>& index, const std::vector<double>& value,
                          const double* now, int n, double* out);
