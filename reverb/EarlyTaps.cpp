@@ -20,12 +20,16 @@ void CEarlyTaps::SetWindows(int n, double dt) {
 void CEarlyTaps::Reserve(int nodes) {
     if (nodes <= 0) return;
     const size_t n = static_cast<size_t>(nodes);
-    Sums.reserve(n);
-    NodeTap.resize(n);
-    Latest.resize(n);
+    if (NodeTap.size() < n) {
+        NodeTap.resize(n);
+        Latest.resize(n);
+    }
+    if (Sums.size() < n) { // a path is shorter than its tree
+        Sums.resize(n);
+        OpenNodes.resize(n);
+        Ancestors.resize(n);
+    }
     Arrivals.reserve(n);
-    OpenNodes.reserve(n);
-    Ancestors.reserve(n);
 }
 
 void CEarlyTaps::Collect(const CImageSource* tree, const SPos* listener, std::vector<int>& taps,
@@ -49,10 +53,7 @@ void CEarlyTaps::Gather(const CImageSourcePool& tree, const SPos* listener,
     arrivals.clear();
     const int count = tree.Size(), n = Taps();
     if (count <= 0 || n <= 0) return;
-    if (NodeTap.size() < static_cast<size_t>(count)) {
-        NodeTap.resize(static_cast<size_t>(count));
-        Latest.resize(static_cast<size_t>(count));
-    }
+    Reserve(count);
     const double* xs = tree.X();
     const double* ys = tree.Y();
     const int* parent = tree.Parent();
@@ -110,37 +111,34 @@ double CEarlyTaps::Nested(const CImageSourcePool& tree, const SArrival* first,
                           const SArrival* last) {
     // As the walk sums: each node's children in slot order, a node's sum closed and added
     // to its parent's when the walk would return from it. The open nodes are a path from
-    // the root (OpenNodes[k] at depth k); each arrival, in walk order, closes those off
-    // its own path and opens the rest of it.
+    // the root (OpenNodes[k] at depth k, for k up to top); each arrival, in walk order,
+    // closes those off its own path and opens the rest of it.
     const int* parent = tree.Parent();
-    OpenNodes.clear();
-    Sums.clear();
+    const int* depth = tree.Depth();
+    Reserve(tree.Size());
+    int* open = OpenNodes.data();
+    int* opening = Ancestors.data();
+    double* sums = Sums.data();
+    int top = -1;
     for (const SArrival* a = first; a != last; a++) {
-        Ancestors.clear(); // the parent first, the root last
-        for (int p = parent[a->Node]; p >= 0; p = parent[p])
-            Ancestors.push_back(p);
-        const size_t depth = Ancestors.size();
-        if (depth == 0) return tree.At(a->Node)->Amplitude; // the root alone
-        size_t shared = 0;
-        while (shared < OpenNodes.size() && shared < depth &&
-               OpenNodes[shared] == Ancestors[depth - 1 - shared])
-            shared++;
-        while (OpenNodes.size() > shared) {
-            const double closed = Sums.back();
-            OpenNodes.pop_back();
-            Sums.pop_back();
-            Sums.back() += closed;
+        const int d = depth[a->Node];
+        if (d == 0) return tree.At(a->Node)->Amplitude; // the root alone
+        // Up from the parent to the deepest ancestor still open (none before the first).
+        int k = d - 1;
+        int p = parent[a->Node];
+        while (k >= 0 && (k > top || open[k] != p)) {
+            opening[k--] = p;
+            p = parent[p];
         }
-        for (size_t k = OpenNodes.size(); k < depth; k++) {
-            OpenNodes.push_back(Ancestors[depth - 1 - k]);
-            Sums.push_back(0.0);
+        for (; top > k; top--)
+            sums[top - 1] += sums[top];
+        for (; top < d - 1; top++) {
+            open[top + 1] = opening[top + 1];
+            sums[top + 1] = 0.0;
         }
-        Sums.back() += tree.At(a->Node)->Amplitude;
+        sums[top] += tree.At(a->Node)->Amplitude;
     }
-    while (Sums.size() > 1) {
-        const double closed = Sums.back();
-        Sums.pop_back();
-        Sums.back() += closed;
-    }
-    return Sums[0];
+    for (; top > 0; top--)
+        sums[top - 1] += sums[top];
+    return sums[0];
 }

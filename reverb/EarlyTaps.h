@@ -21,7 +21,8 @@ public:
     // t_0 = 0 and t_k+1 = t_k + dt accumulated as the walk accumulates it.
     void SetWindows(int n, double dt);
     int Taps() const { return static_cast<int>(Edges.size()) - 1; }
-    // Room for trees of up to this many nodes, so that Collect never allocates.
+    // Room for trees of up to this many nodes, so that Collect never allocates; never
+    // shrinks.
     void Reserve(int nodes);
 
     // The non-zero taps of one tree heard at one listener, ascending. A tree of the heap
@@ -68,6 +69,8 @@ private:
     double TapsPerMetre = 1.0;        // 1 / (speed of sound × Step)
     std::vector<int> NodeTap, Latest; // per pool node: its tap, the latest on its path
     std::vector<SArrival> Arrivals;
+    // Nested's path from the root, by depth: the open nodes, the nodes about to open, and
+    // the open nodes' partial sums.
     std::vector<int> OpenNodes, Ancestors;
     std::vector<double> Sums;
     std::unique_ptr<CImageSourcePool> Copy; // a heap tree, copied for Collect

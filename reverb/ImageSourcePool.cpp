@@ -9,7 +9,7 @@ struct CImageSourcePool::SSlot {
 
 CImageSourcePool::CImageSourcePool()
     : Slots(new SSlot[Capacity]), Xs(new double[Capacity]), Ys(new double[Capacity]),
-      Parents(new int[Capacity]), Used(0), Lost(0) {}
+      Parents(new int[Capacity]), Depths(new int[Capacity]), Used(0), Lost(0) {}
 
 // The nodes hold nothing but pointers into the slots: releasing the slots is all.
 CImageSourcePool::~CImageSourcePool() = default;
@@ -26,8 +26,10 @@ void* CImageSourcePool::Allocate(const CImageSource* parent, double x, double y)
     // Nodes take their slots as the recursion creates them, so slot order is the walk's
     // order, and every child's slot lies after its parent's: the flat arrays are written
     // here, as the tree is built.
-    Parents[Used] =
+    const int up =
         parent ? static_cast<int>(reinterpret_cast<const SSlot*>(parent) - Slots.get()) : -1;
+    Parents[Used] = up;
+    Depths[Used] = up < 0 ? 0 : Depths[up] + 1;
     Xs[Used] = x;
     Ys[Used] = y;
     return Slots[Used++].Bytes;

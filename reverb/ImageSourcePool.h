@@ -43,6 +43,7 @@ public:
     const double* X() const { return Xs.get(); }
     const double* Y() const { return Ys.get(); }
     const int* Parent() const { return Parents.get(); }
+    const int* Depth() const { return Depths.get(); }
     const CImageSource* At(int i) const { return Node(i); }
 
     CImageSourcePool(const CImageSourcePool&) = delete;
@@ -55,7 +56,7 @@ private:
 
     std::unique_ptr<SSlot[]> Slots;
     std::unique_ptr<double[]> Xs, Ys;
-    std::unique_ptr<int[]> Parents;
+    std::unique_ptr<int[]> Parents, Depths;
     int Used;
     int Lost;
 };
