@@ -9,6 +9,7 @@ void CEarlyTaps::SetWindows(int n, double dt) {
     Step = dt > 0 ? dt : 1.0;
     TapsPerMetre = 1.0 / (SpeedOfSound * Step);
     Edges.resize(n > 0 ? static_cast<size_t>(n) + 1 : 1);
+    TapCount.assign(Edges.size(), 0);
     double t = 0.0;
     Edges[0] = (t * SpeedOfSound) * (t * SpeedOfSound);
     for (int k = 0; k < n; k++) {
@@ -30,6 +31,8 @@ void CEarlyTaps::Reserve(int nodes) {
         Ancestors.resize(n);
     }
     Arrivals.reserve(n);
+    WalkOrder.reserve(n);
+    HeardTaps.reserve(n);
 }
 
 void CEarlyTaps::Collect(const CImageSource* tree, const SPos* listener, std::vector<int>& taps,
@@ -64,21 +67,37 @@ void CEarlyTaps::Gather(const CImageSourcePool& tree, const SPos* listener,
     }
     // A node counts when it is heard before the horizon and after every ancestor (the
     // walk's first-arrival rule); past the horizon, its subtree is too.
+    WalkOrder.clear();
+    HeardTaps.clear();
     for (int i = 0; i < count; i++) {
         const int before = i == 0 ? -1 : Latest[parent[i]];
         const int tap = NodeTap[i];
         Latest[i] = tap > before ? tap : before;
-        if (tap < n && tap > before) arrivals.push_back({tap, i});
+        if (tap < n && tap > before) {
+            WalkOrder.push_back({tap, i});
+            if (TapCount[tap]++ == 0) HeardTaps.push_back(tap);
+        }
     }
-    // By tap, in walk order within a tap: an insertion sort, stable, and quick on these
-    // few arrivals, which the walk already finds mostly in order.
-    for (size_t i = 1; i < arrivals.size(); i++) {
-        const SArrival a = arrivals[i];
+    // By tap, in walk order within a tap: the few taps heard are sorted, then each
+    // arrival placed after those of earlier taps and earlier in the walk.
+    for (size_t i = 1; i < HeardTaps.size(); i++) {
+        const int tap = HeardTaps[i];
         size_t j = i;
-        for (; j > 0 && arrivals[j - 1].Tap > a.Tap; j--)
-            arrivals[j] = arrivals[j - 1];
-        arrivals[j] = a;
+        for (; j > 0 && HeardTaps[j - 1] > tap; j--)
+            HeardTaps[j] = HeardTaps[j - 1];
+        HeardTaps[j] = tap;
     }
+    int start = 0;
+    for (int tap : HeardTaps) {
+        const int heard = TapCount[tap];
+        TapCount[tap] = start;
+        start += heard;
+    }
+    arrivals.resize(WalkOrder.size());
+    for (const SArrival& a : WalkOrder)
+        arrivals[static_cast<size_t>(TapCount[a.Tap]++)] = a;
+    for (int tap : HeardTaps)
+        TapCount[tap] = 0;
 }
 
 void CEarlyTaps::Sum(const CImageSourcePool& tree, const std::vector<SArrival>& arrivals,

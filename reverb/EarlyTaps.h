@@ -64,7 +64,12 @@ private:
 
     double Nested(const CImageSourcePool& tree, const SArrival* first, const SArrival* last);
 
-    std::vector<double> Edges;        // n + 1 squared distances, m²
+    std::vector<double> Edges; // n + 1 squared distances, m²
+    // Per tap: 0 between Gathers, which count and place arrivals there and clear what they
+    // touched (so sorting costs the arrivals, not the taps).
+    std::vector<int> TapCount;
+    std::vector<int> HeardTaps;       // the taps that have arrivals, then sorted
+    std::vector<SArrival> WalkOrder;  // Gather's arrivals before sorting
     double Step = 1.0;                // seconds per tap
     double TapsPerMetre = 1.0;        // 1 / (speed of sound × Step)
     std::vector<int> NodeTap, Latest; // per pool node: its tap, the latest on its path
