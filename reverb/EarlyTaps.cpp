@@ -24,6 +24,7 @@ void CEarlyTaps::Reserve(int nodes) {
     if (NodeTap.size() < n) {
         NodeTap.resize(n);
         Latest.resize(n);
+        Distance2.resize(n);
     }
     if (Sums.size() < n) { // a path is shorter than its tree
         Sums.resize(n);
@@ -60,11 +61,20 @@ void CEarlyTaps::Gather(const CImageSourcePool& tree, const SPos* listener,
     const double* xs = tree.X();
     const double* ys = tree.Y();
     const int* parent = tree.Parent();
+    // The distances and each one's guess of its window first, in a loop without
+    // branches that the compiler vectorises; then the windows themselves.
+    double* d2 = Distance2.data();
+    int* tap = NodeTap.data();
     for (int i = 0; i < count; i++) {
         const double d = (listener->x - xs[i]) * (listener->x - xs[i]) +
                          (listener->y - ys[i]) * (listener->y - ys[i]);
-        NodeTap[i] = TapOf(d);
+        d2[i] = d;
+        // Far beyond the last window (or NaN), any guess: TapOf returns the horizon.
+        const double guess = std::sqrt(d) * TapsPerMetre;
+        tap[i] = guess < n ? static_cast<int>(guess) : n;
     }
+    for (int i = 0; i < count; i++)
+        tap[i] = TapOf(d2[i], tap[i]);
     // A node counts when it is heard before the horizon and after every ancestor (the
     // walk's first-arrival rule); past the horizon, its subtree is too.
     WalkOrder.clear();

@@ -47,14 +47,15 @@ public:
 
 private:
     // The window k with Edges[k] <= d < Edges[k + 1]; Taps() when past the last one.
-    // The arrival time over the tap length lands on k or next to it; the edges
-    // themselves decide, so the answer is the walk's exactly.
-    int TapOf(double distance2) const {
+    // The arrival time over the tap length (the guess) lands on k or next to it, so one
+    // step each way without a branch settles it, and the loops after it, which the
+    // edges themselves decide, find nothing more to do: the answer is the walk's exactly.
+    int TapOf(double distance2, int guess) const {
         const int n = Taps();
         if (!(distance2 < Edges[n])) return n;
-        int k = static_cast<int>(std::sqrt(distance2) * TapsPerMetre); // a guess
-        if (k > n - 1) k = n - 1;
-        if (k < 0) k = 0;
+        int k = guess > n - 1 ? n - 1 : guess < 0 ? 0 : guess;
+        k -= k > 0 && Edges[k] > distance2;
+        k += k < n - 1 && Edges[k + 1] <= distance2;
         while (k > 0 && Edges[k] > distance2)
             k--;
         while (k < n - 1 && Edges[k + 1] <= distance2)
@@ -73,6 +74,7 @@ private:
     double Step = 1.0;                // seconds per tap
     double TapsPerMetre = 1.0;        // 1 / (speed of sound × Step)
     std::vector<int> NodeTap, Latest; // per pool node: its tap, the latest on its path
+    std::vector<double> Distance2;    // per pool node: its squared distance to the listener
     std::vector<SArrival> Arrivals;
     // Nested's path from the root, by depth: the open nodes, the nodes about to open, and
     // the open nodes' partial sums.

@@ -11,13 +11,6 @@ CImageSource::CImageSource(int depth, const SSize* room, const SPos* position, d
     Build(depth, room, reflection, horizon);
 }
 
-CImageSource::CImageSource(CImageSourcePool* pool, int depth, const SSize* room,
-                           const SPos* position, double amplitude, double reflection,
-                           double horizon)
-    : ChildCount(0), Children{}, Amplitude(amplitude), x(position->x), y(position->y), Pool(pool) {
-    Build(depth, room, reflection, horizon);
-}
-
 void CImageSource::Build(int depth, const SSize* room, double reflection, double horizon) {
     // The squared horizon distance R² is computed once, at the root.
     const double r2 = depth == 0 ? (horizon * SpeedOfSound) * (horizon * SpeedOfSound) : horizon;
@@ -51,16 +44,10 @@ CImageSource::~CImageSource() {
 
 void CImageSource::AddChild(const SSize* room, double cx, double cy, double reflection,
                             double horizon2, int depth) {
+    // A pool builds its trees itself (CImageSourcePool::Build): this is the heap's.
     const SPos image{cx, cy};
-    if (!Pool) {
-        Children[ChildCount] =
-            new CImageSource(depth + 1, room, &image, Amplitude * reflection, reflection, horizon2);
-    } else {
-        void* slot = Pool->Allocate(this, cx, cy);
-        if (!slot) return; // full: the pool counts what it had to leave out
-        Children[ChildCount] = new (slot) CImageSource(
-            Pool, depth + 1, room, &image, Amplitude * reflection, reflection, horizon2);
-    }
+    Children[ChildCount] =
+        new CImageSource(depth + 1, room, &image, Amplitude * reflection, reflection, horizon2);
     ChildCount++;
 }
 

@@ -37,9 +37,6 @@ public:
 private:
     friend class CImageSourcePool;
     CImageSource() : ChildCount(0), Children{}, Amplitude(0), x(0), y(0), Pool(nullptr) {}
-    // Builds the subtree with its nodes taken from pool instead of the heap.
-    CImageSource(CImageSourcePool* pool, int depth, const SSize* room, const SPos* position,
-                 double amplitude, double reflection, double horizon);
     void Build(int depth, const SSize* room, double reflection, double horizon);
     void AddChild(const SSize* room, double cx, double cy, double reflection, double horizon2,
                   int depth);

@@ -37,10 +37,58 @@ void* CImageSourcePool::Allocate(const CImageSource* parent, double x, double y)
 
 const CImageSource* CImageSourcePool::Build(const SSize* room, const SPos* source, double amplitude,
                                             double reflection, double horizon) {
+    // The recursion of CImageSource's constructor, node for node and in its order, with
+    // a stack of its own: a child's subtree is built before its next sibling, and each
+    // node's children are the images in its walls (left, right, bottom, top) that lie
+    // nearer the room than the horizon. Every value is computed as the recursion does.
     Used = 0;
     Lost = 0;
-    void* root = Allocate(nullptr, source->x, source->y);
-    return new (root) CImageSource(this, 0, room, source, amplitude, reflection, horizon);
+    const double r2 = (horizon * SpeedOfSound) * (horizon * SpeedOfSound);
+    const double w = room->width, h = room->height;
+    struct SFrame {
+        CImageSource* Node;
+        unsigned Walls; // the children still to build, one bit per wall
+    };
+    SFrame stack[Capacity];
+    int depth = 0;
+    auto open = [&](const CImageSource* parent, double x, double y, double a) -> CImageSource* {
+        void* slot = Allocate(parent, x, y);
+        if (!slot) return nullptr; // full: counted in Lost
+        auto* node = new (slot) CImageSource;
+        node->Amplitude = a;
+        node->x = x;
+        node->y = y;
+        node->Pool = this;
+        const bool xLow = x<0, xHigh = x> w, yLow = y<0, yHigh = y> h;
+        const double dx = xLow ? -x : (xHigh ? x - w : 0.0);
+        const double dy = yLow ? -y : (yHigh ? y - h : 0.0);
+        unsigned walls = 0;
+        if (!xLow && x * x + dy * dy < r2) walls |= 1;
+        if (!xHigh && (w - x) * (w - x) + dy * dy < r2) walls |= 2;
+        if (!yLow && y * y + dx * dx < r2) walls |= 4;
+        if (!yHigh && (h - y) * (h - y) + dx * dx < r2) walls |= 8;
+        stack[depth++] = {node, walls};
+        return node;
+    };
+    CImageSource* root = open(nullptr, source->x, source->y, amplitude);
+    while (depth > 0) {
+        SFrame& top = stack[depth - 1];
+        if (top.Walls == 0) {
+            depth--;
+            continue;
+        }
+        const unsigned wall = top.Walls & (0u - top.Walls);
+        top.Walls &= ~wall;
+        CImageSource* parent = top.Node;
+        const double x = parent->x, y = parent->y;
+        CImageSource* child =
+            wall == 1   ? open(parent, -x, y, parent->Amplitude * reflection)
+            : wall == 2 ? open(parent, 2 * w - x, y, parent->Amplitude * reflection)
+            : wall == 4 ? open(parent, x, -y, parent->Amplitude * reflection)
+                        : open(parent, x, 2 * h - y, parent->Amplitude * reflection);
+        if (child) parent->Children[parent->ChildCount++] = child;
+    }
+    return root;
 }
 
 void CImageSourcePool::SetReflection(double reflection) {

@@ -32,6 +32,16 @@ std::vector<double> Walk(const CImageSource& tree, const SPos& listener, int n) 
     return response;
 }
 
+// Node for node, children in order: the same images with the same bits.
+bool SameTree(const CImageSource* a, const CImageSource* b) {
+    if (a->x != b->x || a->y != b->y || a->Amplitude != b->Amplitude ||
+        a->ChildCount != b->ChildCount)
+        return false;
+    for (int i = 0; i < a->ChildCount; i++)
+        if (!SameTree(a->Children[i], b->Children[i])) return false;
+    return true;
+}
+
 } // namespace
 
 TEST(EarlyTaps, BitIdenticalToTheWalkInRandomRooms) {
@@ -65,6 +75,7 @@ TEST(EarlyTaps, BitIdenticalToTheWalkInRandomRooms) {
         // The same tree in a pool, as the machine builds it, must give the same taps.
         pool.Build(&size, &source, 1.0, reflection, 0.075);
         ASSERT_EQ(pool.Dropped(), 0);
+        ASSERT_TRUE(SameTree(&tree, pool.Root())) << "seed " << seed << " room " << room;
         for (int flat = 0; flat < 2; flat++) {
             if (flat)
                 early.Collect(pool, &listener, taps, values);
