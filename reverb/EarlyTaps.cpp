@@ -71,7 +71,7 @@ void CEarlyTaps::Gather(const CImageSourcePool& tree, const SPos* listener,
         d2[i] = d;
         // Far beyond the last window (or NaN), any guess: TapOf returns the horizon.
         const double guess = std::sqrt(d) * TapsPerMetre;
-        tap[i] = guess < n ? static_cast<int>(guess) : n;
+        tap[i] = static_cast<int>(guess < n ? guess : n);
     }
     for (int i = 0; i < count; i++)
         tap[i] = TapOf(d2[i], tap[i]);

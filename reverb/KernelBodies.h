@@ -248,7 +248,11 @@ static inline void Stretches(SKestrelNetworkBlock* k, const SKestrelRoomBlock* r
         double* oL = outL + done;
         double* oR = outR + done;
         const double* now[2] = {};
-        if (room) now[0] = room->Now[0] + done, now[1] = room->Now[1] + done;
+        const double *weight = nullptr, *fading = nullptr;
+        if (room) {
+            now[0] = room->Now[0] + done, now[1] = room->Now[1] + done;
+            if (room->Weight) weight = room->Weight + done, fading = room->Fading + done;
+        }
 
         // LineLanes samples of the network from `at`.
         auto lines = [&](int at) {
@@ -265,12 +269,15 @@ static inline void Stretches(SKestrelNetworkBlock* k, const SKestrelRoomBlock* r
                 s = BroadcastL(gain * 0.5);
                 g = BroadcastL(feedback);
             } else {
+                double scale[LineLanes], loop[LineLanes];
                 for (int q = 0; q < LineLanes; q++) {
                     Glide(gain, gainTarget);
-                    s[q] = gain * 0.5;
+                    scale[q] = gain * 0.5;
                     Glide(feedback, feedbackTarget);
-                    g[q] = feedback;
+                    loop[q] = feedback;
                 }
+                s = LoadL(scale);
+                g = LoadL(loop);
             }
             for (int q = 0; q < LineLanes; q++) {
                 for (int p = 0; p < Parts; p++) {
@@ -305,6 +312,24 @@ static inline void Stretches(SKestrelNetworkBlock* k, const SKestrelRoomBlock* r
                 b += Load(x + Lanes) * h;
                 c += Load(x + 2 * Lanes) * h;
                 d += Load(x + 3 * Lanes) * h;
+            }
+            if (weight) {
+                a = Load(weight + at) * a;
+                b = Load(weight + at + Lanes) * b;
+                c = Load(weight + at + 2 * Lanes) * c;
+                d = Load(weight + at + 3 * Lanes) * d;
+                const V fa = Load(fading + at), fb = Load(fading + at + Lanes),
+                        fc = Load(fading + at + 2 * Lanes), fd = Load(fading + at + 3 * Lanes);
+                const int* before = room->PreviousIndex[side];
+                const double* was = room->PreviousValue[side];
+                for (size_t t = 0; t < room->PreviousCount[side]; t++) {
+                    const double* x = from - before[t];
+                    const double h = was[t];
+                    a += (Load(x) * fa) * h;
+                    b += (Load(x + Lanes) * fb) * h;
+                    c += (Load(x + 2 * Lanes) * fc) * h;
+                    d += (Load(x + 3 * Lanes) * fd) * h;
+                }
             }
             Store(sums, a);
             Store(sums + Lanes, b);
@@ -354,9 +379,15 @@ static inline void Stretches(SKestrelNetworkBlock* k, const SKestrelRoomBlock* r
         }
         for (int at = grouped; room && at < m; at++) {
             double sum[4];
-            for (int side = 0; side < 4; side++)
-                sum[side] = TapSum(room->Index[side], room->Value[side], room->Count[side],
-                                   now[side / 2] + at);
+            for (int side = 0; side < 4; side++) {
+                const double* from = now[side / 2] + at;
+                sum[side] = TapSum(room->Index[side], room->Value[side], room->Count[side], from);
+                if (!weight) continue;
+                sum[side] = weight[at] * sum[side];
+                for (size_t t = 0; t < room->PreviousCount[side]; t++)
+                    sum[side] += (from[-room->PreviousIndex[side][t]] * fading[at]) *
+                                 room->PreviousValue[side][t];
+            }
             oL[at] = ((sum[0] + sum[2]) + oL[at]) * 0.333;
             oR[at] = ((sum[1] + sum[3]) + oR[at]) * 0.333;
         }

@@ -28,6 +28,14 @@ struct SKestrelRoomBlock {
     const int* Index[4];
     const double* Value[4];
     size_t Count[4];
+    // While both convolvers crossfade alike: each sample's weight of the current taps and
+    // of the previous ones (as Fade takes them, from the block's first sample), and the
+    // previous taps, by the same index. Weight null: no crossfade.
+    const double* Weight;
+    const double* Fading;
+    const int* PreviousIndex[4];
+    const double* PreviousValue[4];
+    size_t PreviousCount[4];
 };
 
 struct SKestrelKernels {
@@ -46,7 +54,7 @@ struct SKestrelKernels {
                     double* outR, int n);
     // The whole reverb over n samples (at most the shortest line): out = ((the left
     // input's taps + the right's) + the network's) × 0.333 for each side, each sum as
-    // Convolve computes it and the network as Network does.
+    // Convolve (or, crossfading, Fade) computes it and the network as Network does.
     void (*Room)(SKestrelNetworkBlock* block, const SKestrelRoomBlock* room, double* outL,
                  double* outR, int n);
 };

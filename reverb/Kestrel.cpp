@@ -438,13 +438,14 @@ void CKestrel::Work() {
     double* const cL = dR + ScratchChunk;
     double* const cR = cL + ScratchChunk;
     for (int start = 0; start < frames;) {
-        // A crossfade runs through the convolvers' own loops; the rest goes through the
-        // kernel that runs the taps and the network side by side.
+        // One kernel runs the taps and the network side by side, a crossfade too where both
+        // convolvers fade alike (they always do: the machine gives both new taps at once);
+        // a crossfade's chunk ends with it.
         const int fading = std::max(LeftFIR->CrossfadeLeft(), RightFIR->CrossfadeLeft());
         int n = std::min(ScratchChunk, frames - start);
         if (fading > 0) n = std::min(n, fading);
-        const bool whole = fading == 0 && LeftFIR->Appends(n) && RightFIR->Appends(n) &&
-                           LeftFIR->Back(offset) == RightFIR->Back(offset);
+        const bool whole = LeftFIR->FadesLike(*RightFIR) && LeftFIR->Appends(n) &&
+                           RightFIR->Appends(n) && LeftFIR->Back(offset) == RightFIR->Back(offset);
         double* const left = whole ? LeftFIR->Append(n) : xL;
         double* const right = whole ? RightFIR->Append(n) : xR;
         for (int i = 0; i < n; i++) {
@@ -459,13 +460,26 @@ void CKestrel::Work() {
             room.Now[0] = left;
             room.Now[1] = right;
             room.Back = LeftFIR->Back(offset);
+            room.Weight = room.Fading = nullptr;
+            if (fading > 0) {
+                // Both weigh alike: the left's weights serve both.
+                LeftFIR->TakeCrossfade(n, aL, aR);
+                RightFIR->FollowCrossfade(*LeftFIR);
+                room.Weight = aL;
+                room.Fading = aR;
+            }
             for (int side = 0; side < 4; side++) {
                 const CStereoFIR* fir = side < 2 ? LeftFIR : RightFIR;
                 room.Index[side] = fir->TapIndices(side % 2).data();
                 room.Value[side] = fir->TapValues(side % 2).data();
                 room.Count[side] = fir->TapIndices(side % 2).size();
+                room.PreviousIndex[side] = fir->PreviousIndices(side % 2).data();
+                room.PreviousValue[side] = fir->PreviousValues(side % 2).data();
+                room.PreviousCount[side] = fir->PreviousIndices(side % 2).size();
             }
             Network->ProcessRoom(room, outL + start, outR + start, n);
+            LeftFIR->EndCrossfade();
+            RightFIR->EndCrossfade();
         } else {
             LeftFIR->ProcessBlock(xL, n, aL, aR, dL, offset);
             RightFIR->ProcessBlock(xR, n, bL, bR, dR, offset);

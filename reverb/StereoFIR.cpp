@@ -205,11 +205,7 @@ void CStereoFIR::ProcessBlock(const double* x, int n, double* outL, double* outR
         constexpr int Stretch = 256;
         const int m = std::min({n - done, CrossfadeRemaining, Stretch});
         double weight[Stretch], fading[Stretch];
-        for (int i = 0; i < m; i++) {
-            weight[i] = CrossfadePosition;
-            fading[i] = 1.0 - CrossfadePosition;
-            if (--CrossfadeRemaining > 0) CrossfadePosition += CrossfadeStep;
-        }
+        TakeCrossfade(m, weight, fading);
         auto fade = [&](const STaps& current, const STaps& previous, double* out) {
             KestrelKernels().Fade(current.Index.data(), current.Value.data(), current.Index.size(),
                                   previous.Index.data(), previous.Value.data(),
@@ -217,15 +213,26 @@ void CStereoFIR::ProcessBlock(const double* x, int n, double* outL, double* outR
         };
         fade(Left, PreviousLeft, outL);
         fade(Right, PreviousRight, outR);
-        if (CrossfadeRemaining == 0) {
-            PreviousLeft.Clear();
-            PreviousRight.Clear();
-        }
+        EndCrossfade();
         done += m;
     }
     Convolve(Left.Index, Left.Value, now + done, n - done, outL + done);
     Convolve(Right.Index, Right.Value, now + done, n - done, outR + done);
     Cursor += n;
+}
+
+void CStereoFIR::TakeCrossfade(int n, double* weight, double* fading) {
+    for (int i = 0; i < n && CrossfadeRemaining > 0; i++) {
+        weight[i] = CrossfadePosition;
+        fading[i] = 1.0 - CrossfadePosition;
+        if (--CrossfadeRemaining > 0) CrossfadePosition += CrossfadeStep;
+    }
+}
+
+void CStereoFIR::EndCrossfade() {
+    if (CrossfadeRemaining != 0) return;
+    PreviousLeft.Clear();
+    PreviousRight.Clear();
 }
 
 void CStereoFIR::Convolve(const std::vector<int>& index, const std::vector<double>& value,

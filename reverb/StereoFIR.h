@@ -41,6 +41,31 @@ public:
     int Back(int offset) const;
     // Samples of the crossfade still to run.
     int CrossfadeLeft() const { return CrossfadeRemaining; }
+    // The crossfade's next n samples (1 <= n <= CrossfadeLeft()): each one's weight of the
+    // current taps and of the previous ones, as the block path weighs them; the crossfade
+    // moves on by n. The previous taps stay as they are until EndCrossfade.
+    void TakeCrossfade(int n, double* weight, double* fading);
+    // The same for a convolver whose crossfade is like `other`'s (FadesLike) after
+    // other's TakeCrossfade: it takes other's state instead of computing it again.
+    void FollowCrossfade(const CStereoFIR& other) {
+        CrossfadeRemaining = other.CrossfadeRemaining;
+        CrossfadePosition = other.CrossfadePosition;
+    }
+    // Forgets the previous taps once the crossfade has run out.
+    void EndCrossfade();
+    // Whether another convolver's crossfade weighs every sample as this one's does.
+    bool FadesLike(const CStereoFIR& other) const {
+        return CrossfadeRemaining == other.CrossfadeRemaining &&
+               (CrossfadeRemaining == 0 || (CrossfadePosition == other.CrossfadePosition &&
+                                            CrossfadeStep == other.CrossfadeStep));
+    }
+    // A side's previous taps while a crossfade runs.
+    const std::vector<int>& PreviousIndices(int side) const {
+        return side ? PreviousRight.Index : PreviousLeft.Index;
+    }
+    const std::vector<double>& PreviousValues(int side) const {
+        return side ? PreviousRight.Value : PreviousLeft.Value;
+    }
 
     // Stereo input, always on the dense responses, scaled by the normalising gain.
     void Process(double xL, double xR, double* outL, double* outR, double* delayed, int offset);
