@@ -220,7 +220,7 @@ static inline void Stretches(SKestrelNetworkBlock* k, const SKestrelRoomBlock* r
                              int n) {
     constexpr int Group = 4 * Lanes, Steps = Group / LineLanes, Every = Steps / 4;
     double read[4][Stretch + 2]; // each line's reads, after the two before the stretch
-    double fed[4][Stretch];      // what each line is fed
+    double fed[4][Stretch];      // what each line is fed, where the stretch wraps it
     const double c0 = k->B0, c1 = k->B1, c2 = k->B2, d1 = k->A1, d2 = k->A2;
     double gain = k->Gain, feedback = k->Feedback;
     const double gainTarget = k->GainTarget, feedbackTarget = k->FeedbackTarget;
@@ -237,6 +237,10 @@ static inline void Stretches(SKestrelNetworkBlock* k, const SKestrelRoomBlock* r
             k->X2[j] = read[j][m];
             k->X1[j] = read[j][m + 1];
         }
+        // A line the stretch does not wrap is fed in place: its reads were taken above.
+        double* feed[4];
+        for (int j = 0; j < 4; j++)
+            feed[j] = k->Position[j] + m <= k->Length[j] ? k->Line[j] + k->Position[j] : fed[j];
         const bool settled = gain == gainTarget && feedback == feedbackTarget;
         VL y1[Parts], y2[Parts];
         for (int p = 0; p < Parts; p++) {
@@ -297,7 +301,7 @@ static inline void Stretches(SKestrelNetworkBlock* k, const SKestrelRoomBlock* r
             StoreL(oL + at, out[0]);
             StoreL(oR + at, out[1]);
             for (int j = 0; j < 4; j++)
-                StoreL(fed[j] + at, into[j]);
+                StoreL(feed[j] + at, into[j]);
         };
         // One side's taps over the Group samples from `at`, four sums in flight.
         auto taps = [&](int side, int at, double* sums) {
@@ -340,6 +344,7 @@ static inline void Stretches(SKestrelNetworkBlock* k, const SKestrelRoomBlock* r
         int i = 0;
         for (; i + Group <= m; i += Group) {
             double sums[4][Group];
+#pragma GCC unroll 8
             for (int step = 0; step < Steps; step++) {
                 lines(i + step * LineLanes);
                 if (room && step % Every == Every - 1) taps(step / Every, i, sums[step / Every]);
@@ -375,7 +380,7 @@ static inline void Stretches(SKestrelNetworkBlock* k, const SKestrelRoomBlock* r
             oL[i] = out[0];
             oR[i] = out[1];
             for (int j = 0; j < 4; j++)
-                fed[j][i] = into[j];
+                feed[j][i] = into[j];
         }
         for (int at = grouped; room && at < m; at++) {
             double sum[4];
@@ -394,7 +399,8 @@ static inline void Stretches(SKestrelNetworkBlock* k, const SKestrelRoomBlock* r
         for (int j = 0; j < 4; j++) {
             k->Y1[j] = y1s[j];
             k->Y2[j] = y2s[j];
-            RingCopy(k->Line[j], fed[j], k->Position[j], k->Length[j], m, true);
+            if (feed[j] == fed[j])
+                RingCopy(k->Line[j], fed[j], k->Position[j], k->Length[j], m, true);
             k->Position[j] = (k->Position[j] + m) % k->Length[j];
         }
         done += m;

@@ -7,7 +7,7 @@
 namespace {
 // Samples of history kept beyond the delay line's length, so that blocks append
 // without moving anything most of the time.
-constexpr int HistoryRoom = 4096;
+constexpr int HistoryRoom = 16384;
 } // namespace
 
 CStereoFIR::CStereoFIR(int length, bool sparse)

@@ -32,7 +32,7 @@ public:
     void ProcessBlock(const double* x, int n, double* outL, double* outR, double* delayed,
                       int offset);
     // For a caller that runs the taps itself: whether it can take n inputs at once
-    // (sparse mode, 1 <= n <= 4096), and then the history's room for them, which the
+    // (sparse mode, 1 <= n <= 16384), and then the history's room for them, which the
     // caller fills before the taps read it; the position moves on by n. Null where
     // Appends is false.
     bool Appends(int n) const;
