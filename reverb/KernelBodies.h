@@ -259,7 +259,7 @@ static inline void Stretches(SKestrelNetworkBlock* k, const SKestrelRoomBlock* r
         }
 
         // LineLanes samples of the network from `at`.
-        auto lines = [&](int at) {
+        auto lines = [&](int at) __attribute__((always_inline)) {
             VL t[Parts][LineLanes]; // lines by time, then time by lines, then back
             for (int j = 0; j < 4; j++) {
                 const double* v = read[j] + 2 + at;
@@ -304,7 +304,7 @@ static inline void Stretches(SKestrelNetworkBlock* k, const SKestrelRoomBlock* r
                 StoreL(feed[j] + at, into[j]);
         };
         // One side's taps over the Group samples from `at`, four sums in flight.
-        auto taps = [&](int side, int at, double* sums) {
+        auto taps = [&](int side, int at, double* sums) __attribute__((always_inline)) {
             const int* index = room->Index[side];
             const double* value = room->Value[side];
             const double* from = now[side / 2] + at;
