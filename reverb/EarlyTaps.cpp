@@ -62,32 +62,37 @@ void CEarlyTaps::Gather(const CImageSourcePool& tree, const SPos* listener,
     const double* ys = tree.Y();
     const int* parent = tree.Parent();
     // The distances and each one's guess of its window first, in a loop without
-    // branches that the compiler vectorises; then the windows themselves.
+    // branches that the compiler vectorises.
     double* d2 = Distance2.data();
-    int* tap = NodeTap.data();
+    int* guesses = NodeTap.data();
     for (int i = 0; i < count; i++) {
         const double d = (listener->x - xs[i]) * (listener->x - xs[i]) +
                          (listener->y - ys[i]) * (listener->y - ys[i]);
         d2[i] = d;
         // Far beyond the last window (or NaN), any guess: TapOf returns the horizon.
         const double guess = std::sqrt(d) * TapsPerMetre;
-        tap[i] = static_cast<int>(guess < n ? guess : n);
+        guesses[i] = static_cast<int>(guess < n ? guess : n);
     }
-    for (int i = 0; i < count; i++)
-        tap[i] = TapOf(d2[i], tap[i]);
     // A node counts when it is heard before the horizon and after every ancestor (the
-    // walk's first-arrival rule); past the horizon, its subtree is too.
-    WalkOrder.clear();
-    HeardTaps.clear();
+    // walk's first-arrival rule); past the horizon, its subtree is too. Each node's
+    // window is settled here too, where it overlaps the chain through the parents.
+    WalkOrder.resize(static_cast<size_t>(count));
+    HeardTaps.resize(static_cast<size_t>(count));
+    SArrival* walk = WalkOrder.data();
+    int* heardTaps = HeardTaps.data();
+    int* latest = Latest.data();
+    int arrived = 0, taps = 0;
     for (int i = 0; i < count; i++) {
-        const int before = i == 0 ? -1 : Latest[parent[i]];
-        const int tap = NodeTap[i];
-        Latest[i] = tap > before ? tap : before;
-        if (tap < n && tap > before) {
-            WalkOrder.push_back({tap, i});
-            if (TapCount[tap]++ == 0) HeardTaps.push_back(tap);
+        const int before = i == 0 ? -1 : latest[parent[i]];
+        const int k = TapOf(d2[i], guesses[i]);
+        latest[i] = k > before ? k : before;
+        if (k < n && k > before) {
+            walk[arrived++] = {k, i};
+            if (TapCount[k]++ == 0) heardTaps[taps++] = k;
         }
     }
+    WalkOrder.resize(static_cast<size_t>(arrived));
+    HeardTaps.resize(static_cast<size_t>(taps));
     // By tap, in walk order within a tap: the few taps heard are sorted, then each
     // arrival placed after those of earlier taps and earlier in the walk.
     for (size_t i = 1; i < HeardTaps.size(); i++) {
