@@ -47,14 +47,19 @@ const CImageSource* CImageSourcePool::Build(const SSize* room, const SPos* sourc
     const double w = room->width, h = room->height;
     struct SFrame {
         CImageSource* Node;
+        int Index;      // its slot
         unsigned Walls; // the children still to build, one bit per wall
     };
     SFrame stack[Capacity];
     int depth = 0;
-    auto open = [&](const CImageSource* parent, double x, double y, double a) -> CImageSource* {
-        void* slot = Allocate(parent, x, y);
-        if (!slot) return nullptr; // full: counted in Lost
-        auto* node = new (slot) CImageSource;
+    // A node in the next slot, as Allocate places it, with the walls it has children in.
+    auto open = [&](int parent, double x, double y, double a) __attribute__((always_inline)) {
+        const int at = Used++;
+        Parents[at] = parent;
+        Depths[at] = parent < 0 ? 0 : Depths[parent] + 1;
+        Xs[at] = x;
+        Ys[at] = y;
+        auto* node = new (Slots[at].Bytes) CImageSource;
         node->Amplitude = a;
         node->x = x;
         node->y = y;
@@ -62,31 +67,33 @@ const CImageSource* CImageSourcePool::Build(const SSize* room, const SPos* sourc
         const bool xLow = x<0, xHigh = x> w, yLow = y<0, yHigh = y> h;
         const double dx = xLow ? -x : (xHigh ? x - w : 0.0);
         const double dy = yLow ? -y : (yHigh ? y - h : 0.0);
-        unsigned walls = 0;
-        if (!xLow && x * x + dy * dy < r2) walls |= 1;
-        if (!xHigh && (w - x) * (w - x) + dy * dy < r2) walls |= 2;
-        if (!yLow && y * y + dx * dx < r2) walls |= 4;
-        if (!yHigh && (h - y) * (h - y) + dx * dx < r2) walls |= 8;
-        stack[depth++] = {node, walls};
+        const unsigned walls = (!xLow && x * x + dy * dy < r2) |
+                               (!xHigh && (w - x) * (w - x) + dy * dy < r2) << 1 |
+                               (!yLow && y * y + dx * dx < r2) << 2 |
+                               (!yHigh && (h - y) * (h - y) + dx * dx < r2) << 3;
+        stack[depth++] = {node, at, walls};
         return node;
     };
-    CImageSource* root = open(nullptr, source->x, source->y, amplitude);
+    CImageSource* root = open(-1, source->x, source->y, amplitude);
     while (depth > 0) {
         SFrame& top = stack[depth - 1];
         if (top.Walls == 0) {
             depth--;
             continue;
         }
-        const unsigned wall = top.Walls & (0u - top.Walls);
-        top.Walls &= ~wall;
+        const int wall = __builtin_ctz(top.Walls);
+        top.Walls &= top.Walls - 1;
         CImageSource* parent = top.Node;
+        if (Used >= Capacity) { // full: the pool counts what it had to leave out
+            Lost++;
+            continue;
+        }
         const double x = parent->x, y = parent->y;
-        CImageSource* child =
-            wall == 1   ? open(parent, -x, y, parent->Amplitude * reflection)
-            : wall == 2 ? open(parent, 2 * w - x, y, parent->Amplitude * reflection)
-            : wall == 4 ? open(parent, x, -y, parent->Amplitude * reflection)
-                        : open(parent, x, 2 * h - y, parent->Amplitude * reflection);
-        if (child) parent->Children[parent->ChildCount++] = child;
+        // The image in the wall: left, right, bottom, top.
+        const double xs[4] = {-x, 2 * w - x, x, x};
+        const double ys[4] = {y, y, -y, 2 * h - y};
+        parent->Children[parent->ChildCount++] =
+            open(top.Index, xs[wall], ys[wall], parent->Amplitude * reflection);
     }
     return root;
 }

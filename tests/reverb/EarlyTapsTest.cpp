@@ -114,3 +114,28 @@ TEST(EarlyTaps, NoWindowsNoTaps) {
     EXPECT_TRUE(taps.empty());
     EXPECT_TRUE(values.empty());
 }
+
+// A horizon far beyond the machine's: the pool keeps the walk's first nodes, each with
+// the heap tree's position and parent, and counts what it had to leave out.
+TEST(EarlyTaps, AFullPoolKeepsTheWalksFirstNodes) {
+    const SSize size{10, 10};
+    const SPos source{2, 3};
+    CImageSource tree(0, &size, &source, 1.0, 0.5, 0.2);
+    CImageSourcePool pool;
+    pool.Build(&size, &source, 1.0, 0.5, 0.2);
+    ASSERT_EQ(pool.Size(), CImageSourcePool::Capacity);
+    EXPECT_GT(pool.Dropped(), 0);
+    std::vector<const CImageSource*> walk, open{&tree}; // the heap tree in walk order
+    while (!open.empty() && walk.size() < CImageSourcePool::Capacity) {
+        const CImageSource* node = open.back();
+        open.pop_back();
+        walk.push_back(node);
+        for (int c = node->ChildCount; c-- > 0;)
+            open.push_back(node->Children[c]);
+    }
+    for (int i = 0; i < CImageSourcePool::Capacity; i++) {
+        ASSERT_EQ(pool.X()[i], walk[i]->x) << i;
+        ASSERT_EQ(pool.Y()[i], walk[i]->y) << i;
+        ASSERT_EQ(pool.At(i)->Amplitude, walk[i]->Amplitude) << i;
+    }
+}
