@@ -32,8 +32,10 @@ void CEarlyTaps::Reserve(int nodes) {
         Ancestors.resize(n);
     }
     Arrivals.reserve(n);
-    WalkOrder.reserve(n);
-    HeardTaps.reserve(n);
+    if (WalkOrder.size() < n) { // sized once: Gather fills them by index
+        WalkOrder.resize(n);
+        HeardTaps.resize(n);
+    }
 }
 
 void CEarlyTaps::Collect(const CImageSource* tree, const SPos* listener, std::vector<int>& taps,
@@ -54,9 +56,8 @@ void CEarlyTaps::Collect(const CImageSourcePool& tree, const SPos* listener, std
 
 void CEarlyTaps::Gather(const CImageSourcePool& tree, const SPos* listener,
                         std::vector<SArrival>& arrivals) {
-    arrivals.clear();
     const int count = tree.Size(), n = Taps();
-    if (count <= 0 || n <= 0) return;
+    if (count <= 0 || n <= 0) return arrivals.clear();
     Reserve(count);
     const double* xs = tree.X();
     const double* ys = tree.Y();
@@ -76,8 +77,6 @@ void CEarlyTaps::Gather(const CImageSourcePool& tree, const SPos* listener,
     // A node counts when it is heard before the horizon and after every ancestor (the
     // walk's first-arrival rule); past the horizon, its subtree is too. Each node's
     // window is settled here too, where it overlaps the chain through the parents.
-    WalkOrder.resize(static_cast<size_t>(count));
-    HeardTaps.resize(static_cast<size_t>(count));
     SArrival* walk = WalkOrder.data();
     int* heardTaps = HeardTaps.data();
     int* latest = Latest.data();
@@ -91,28 +90,27 @@ void CEarlyTaps::Gather(const CImageSourcePool& tree, const SPos* listener,
             if (TapCount[k]++ == 0) heardTaps[taps++] = k;
         }
     }
-    WalkOrder.resize(static_cast<size_t>(arrived));
-    HeardTaps.resize(static_cast<size_t>(taps));
     // By tap, in walk order within a tap: the few taps heard are sorted, then each
     // arrival placed after those of earlier taps and earlier in the walk.
-    for (size_t i = 1; i < HeardTaps.size(); i++) {
-        const int tap = HeardTaps[i];
-        size_t j = i;
-        for (; j > 0 && HeardTaps[j - 1] > tap; j--)
-            HeardTaps[j] = HeardTaps[j - 1];
-        HeardTaps[j] = tap;
+    for (int i = 1; i < taps; i++) {
+        const int tap = heardTaps[i];
+        int j = i;
+        for (; j > 0 && heardTaps[j - 1] > tap; j--)
+            heardTaps[j] = heardTaps[j - 1];
+        heardTaps[j] = tap;
     }
     int start = 0;
-    for (int tap : HeardTaps) {
-        const int heard = TapCount[tap];
-        TapCount[tap] = start;
+    for (int i = 0; i < taps; i++) {
+        const int heard = TapCount[heardTaps[i]];
+        TapCount[heardTaps[i]] = start;
         start += heard;
     }
-    arrivals.resize(WalkOrder.size());
-    for (const SArrival& a : WalkOrder)
-        arrivals[static_cast<size_t>(TapCount[a.Tap]++)] = a;
-    for (int tap : HeardTaps)
-        TapCount[tap] = 0;
+    // Resized, not cleared first: the list holds as many as last time, give or take.
+    arrivals.resize(static_cast<size_t>(arrived));
+    for (int i = 0; i < arrived; i++)
+        arrivals[static_cast<size_t>(TapCount[walk[i].Tap]++)] = walk[i];
+    for (int i = 0; i < taps; i++)
+        TapCount[heardTaps[i]] = 0;
 }
 
 void CEarlyTaps::Sum(const CImageSourcePool& tree, const std::vector<SArrival>& arrivals,
