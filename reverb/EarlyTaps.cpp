@@ -80,9 +80,8 @@ void CEarlyTaps::Gather(const CImageSourcePool& tree, const SPos* listener,
     SArrival* walk = WalkOrder.data();
     int* heardTaps = HeardTaps.data();
     int* latest = Latest.data();
-    const int* end = tree.End();
     int arrived = 0, taps = 0;
-    for (int i = 0; i < count;) {
+    for (int i = 0; i < count; i++) {
         const int before = i == 0 ? -1 : latest[parent[i]];
         const int k = TapOf(d2[i], guesses[i]);
         latest[i] = k > before ? k : before;
@@ -90,7 +89,6 @@ void CEarlyTaps::Gather(const CImageSourcePool& tree, const SPos* listener,
             walk[arrived++] = {k, i};
             if (TapCount[k]++ == 0) heardTaps[taps++] = k;
         }
-        i = k < n ? i + 1 : end[i]; // a node past the horizon hides its subtree
     }
     // By tap, in walk order within a tap: the few taps heard are sorted, then each
     // arrival placed after those of earlier taps and earlier in the walk.
@@ -119,7 +117,6 @@ void CEarlyTaps::Sum(const CImageSourcePool& tree, const std::vector<SArrival>& 
                      std::vector<int>& taps, std::vector<double>& values) {
     taps.clear();
     values.clear();
-    Reserve(tree.Size()); // Nested's paths
     for (size_t first = 0; first < arrivals.size();) {
         size_t last = first;
         while (last < arrivals.size() && arrivals[last].Tap == arrivals[first].Tap)
@@ -150,6 +147,7 @@ double CEarlyTaps::Nested(const CImageSourcePool& tree, const SArrival* first,
     // closes those off its own path and opens the rest of it.
     const int* parent = tree.Parent();
     const int* depth = tree.Depth();
+    Reserve(tree.Size());
     int* open = OpenNodes.data();
     int* opening = Ancestors.data();
     double* sums = Sums.data();

@@ -9,8 +9,7 @@ struct CImageSourcePool::SSlot {
 
 CImageSourcePool::CImageSourcePool()
     : Slots(new SSlot[Capacity]), Xs(new double[Capacity]), Ys(new double[Capacity]),
-      Parents(new int[Capacity]), Depths(new int[Capacity]), Ends(new int[Capacity]), Used(0),
-      Lost(0) {}
+      Parents(new int[Capacity]), Depths(new int[Capacity]), Used(0), Lost(0) {}
 
 // The nodes hold nothing but pointers into the slots: releasing the slots is all.
 CImageSourcePool::~CImageSourcePool() = default;
@@ -79,7 +78,6 @@ const CImageSource* CImageSourcePool::Build(const SSize* room, const SPos* sourc
     while (depth > 0) {
         SFrame& top = stack[depth - 1];
         if (top.Walls == 0) {
-            Ends[top.Index] = Used;
             depth--;
             continue;
         }
@@ -122,6 +120,5 @@ CImageSource* CImageSourcePool::CopyNode(const CImageSource* from, const CImageS
     for (int i = 0; i < from->ChildCount; i++)
         if (CImageSource* child = CopyNode(from->Children[i], node))
             node->Children[node->ChildCount++] = child;
-    Ends[static_cast<SSlot*>(slot) - Slots.get()] = Used;
     return node;
 }

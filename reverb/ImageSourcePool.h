@@ -44,8 +44,6 @@ public:
     const double* Y() const { return Ys.get(); }
     const int* Parent() const { return Parents.get(); }
     const int* Depth() const { return Depths.get(); }
-    // The slot after node i's subtree: its descendants are the slots from i + 1 up to it.
-    const int* End() const { return Ends.get(); }
     const CImageSource* At(int i) const { return Node(i); }
 
     CImageSourcePool(const CImageSourcePool&) = delete;
@@ -58,7 +56,7 @@ private:
 
     std::unique_ptr<SSlot[]> Slots;
     std::unique_ptr<double[]> Xs, Ys;
-    std::unique_ptr<int[]> Parents, Depths, Ends;
+    std::unique_ptr<int[]> Parents, Depths;
     int Used;
     int Lost;
 };
