@@ -117,6 +117,7 @@ void CEarlyTaps::Sum(const CImageSourcePool& tree, const std::vector<SArrival>& 
                      std::vector<int>& taps, std::vector<double>& values) {
     taps.clear();
     values.clear();
+    Reserve(tree.Size()); // Nested's paths
     for (size_t first = 0; first < arrivals.size();) {
         size_t last = first;
         while (last < arrivals.size() && arrivals[last].Tap == arrivals[first].Tap)
@@ -147,7 +148,6 @@ double CEarlyTaps::Nested(const CImageSourcePool& tree, const SArrival* first,
     // closes those off its own path and opens the rest of it.
     const int* parent = tree.Parent();
     const int* depth = tree.Depth();
-    Reserve(tree.Size());
     int* open = OpenNodes.data();
     int* opening = Ancestors.data();
     double* sums = Sums.data();
