@@ -222,11 +222,21 @@ void CStereoFIR::ProcessBlock(const double* x, int n, double* outL, double* outR
 }
 
 void CStereoFIR::TakeCrossfade(int n, double* weight, double* fading) {
-    for (int i = 0; i < n && CrossfadeRemaining > 0; i++) {
-        weight[i] = CrossfadePosition;
-        fading[i] = 1.0 - CrossfadePosition;
-        if (--CrossfadeRemaining > 0) CrossfadePosition += CrossfadeStep;
+    const int m = std::min(n, CrossfadeRemaining);
+    if (m <= 0) return;
+    // The position moves on after every sample but the crossfade's last: a chain of
+    // additions without a branch in it.
+    double position = CrossfadePosition;
+    for (int i = 0; i < m - 1; i++) {
+        weight[i] = position;
+        fading[i] = 1.0 - position;
+        position += CrossfadeStep;
     }
+    weight[m - 1] = position;
+    fading[m - 1] = 1.0 - position;
+    CrossfadeRemaining -= m;
+    if (CrossfadeRemaining > 0) position += CrossfadeStep;
+    CrossfadePosition = position;
 }
 
 void CStereoFIR::EndCrossfade() {
