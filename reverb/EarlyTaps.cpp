@@ -118,6 +118,7 @@ void CEarlyTaps::Sum(const CImageSourcePool& tree, const std::vector<SArrival>& 
     taps.clear();
     values.clear();
     Reserve(tree.Size()); // Nested's paths
+    const double* amplitude = tree.Amplitude();
     for (size_t first = 0; first < arrivals.size();) {
         size_t last = first;
         while (last < arrivals.size() && arrivals[last].Tap == arrivals[first].Tap)
@@ -126,10 +127,9 @@ void CEarlyTaps::Sum(const CImageSourcePool& tree, const std::vector<SArrival>& 
         // image, so the sum is exact in any nesting. Three or more need the walk's.
         double value;
         if (last - first == 1)
-            value = tree.At(arrivals[first].Node)->Amplitude;
+            value = amplitude[arrivals[first].Node];
         else if (last - first == 2)
-            value = tree.At(arrivals[first].Node)->Amplitude +
-                    tree.At(arrivals[first + 1].Node)->Amplitude;
+            value = amplitude[arrivals[first].Node] + amplitude[arrivals[first + 1].Node];
         else
             value = Nested(tree, &arrivals[first], &arrivals[last]);
         if (value != 0.0) {
@@ -148,13 +148,14 @@ double CEarlyTaps::Nested(const CImageSourcePool& tree, const SArrival* first,
     // closes those off its own path and opens the rest of it.
     const int* parent = tree.Parent();
     const int* depth = tree.Depth();
+    const double* amplitude = tree.Amplitude();
     int* open = OpenNodes.data();
     int* opening = Ancestors.data();
     double* sums = Sums.data();
     int top = -1;
     for (const SArrival* a = first; a != last; a++) {
         const int d = depth[a->Node];
-        if (d == 0) return tree.At(a->Node)->Amplitude; // the root alone
+        if (d == 0) return amplitude[a->Node]; // the root alone
         // Up from the parent to the deepest ancestor still open (none before the first).
         int k = d - 1;
         int p = parent[a->Node];
@@ -168,7 +169,7 @@ double CEarlyTaps::Nested(const CImageSourcePool& tree, const SArrival* first,
             open[top + 1] = opening[top + 1];
             sums[top + 1] = 0.0;
         }
-        sums[top] += tree.At(a->Node)->Amplitude;
+        sums[top] += amplitude[a->Node];
     }
     for (; top > 0; top--)
         sums[top - 1] += sums[top];

@@ -370,7 +370,7 @@ void CKestrel::ModelResponses(unsigned trees, unsigned listeners, bool amplitude
     const int crossfade = block > 128 ? 128 : block;
     Rebuilds.Responses++;
     UpdateDstPos();
-    if (!Rays[0].Root() || !Rays[1].Root()) return;
+    if (Rays[0].Size() == 0 || Rays[1].Size() == 0) return;
     // Each tap holds the summed amplitudes of the images first heard in its window of
     // 0.075 / n seconds: the same values as asking each tree tap by tap (Converge),
     // computed once per image instead of once per tap.
