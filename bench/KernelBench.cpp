@@ -1,5 +1,4 @@
-// The reverb's kernels on their own, for each instruction set (range(0): 0 SSE2, 1 AVX2,
-// 2 AVX-512):
+// The reverb's kernels on their own, for each instruction set (range(0): 0 SSE2, 1 AVX2):
 // one 256-frame block of each, so that a gain in one shows by itself.
 #include "reverb/FDN.h"
 #include "reverb/Kernels.h"
@@ -75,32 +74,64 @@ void BM_KernelCrossfade(benchmark::State& state) {
     }
 }
 
+// The late network's state, its lines filled.
+struct SNetwork {
+    std::vector<double> Lines[4];
+    SKestrelNetworkBlock Block{};
+    SNetwork() {
+        CFDN network(44100, KestrelDelayLengths, 0.8, 1.2, 0.6);
+        for (int j = 0; j < 4; j++) {
+            Lines[j].assign(KestrelDelayLengths[j], 0.01 * j);
+            Block.Line[j] = Lines[j].data();
+            Block.Length[j] = KestrelDelayLengths[j];
+        }
+        Block.B0 = network.b0, Block.B1 = network.b1, Block.B2 = network.b2;
+        Block.A1 = network.a1, Block.A2 = network.a2;
+        Block.Gain = Block.GainTarget = 1.2;
+        Block.Feedback = Block.FeedbackTarget = 0.8;
+    }
+};
+
 // The late network over a block, its feedback gliding.
 void BM_KernelNetwork(benchmark::State& state) {
     const SKestrelKernels* set = Set(state);
     if (!set) return;
-    CFDN network(44100, KestrelDelayLengths, 0.8, 1.2, 0.6);
     std::vector<double> inL(Block, 0.1), inR(Block, -0.1), outL(Block), outR(Block);
-    SKestrelNetworkBlock block{};
-    std::vector<double> lines[4];
-    for (int j = 0; j < 4; j++) {
-        lines[j].assign(KestrelDelayLengths[j], 0.01 * j);
-        block.Line[j] = lines[j].data();
-        block.Length[j] = KestrelDelayLengths[j];
-    }
-    block.B0 = network.b0, block.B1 = network.b1, block.B2 = network.b2;
-    block.A1 = network.a1, block.A2 = network.a2;
-    block.Gain = block.GainTarget = 1.2;
-    block.Feedback = 0.5, block.FeedbackTarget = 0.8;
+    SNetwork network;
     for (auto _ : state) {
-        set->Network(&block, inL.data(), inR.data(), outL.data(), outR.data(), Block);
+        network.Block.Feedback = 0.5; // keep it gliding
+        set->Network(&network.Block, inL.data(), inR.data(), outL.data(), outR.data(), Block);
         benchmark::DoNotOptimize(outL.data());
-        block.Feedback = 0.5; // keep it gliding
+    }
+}
+
+// The whole reverb's block as the machine runs it between crossfades: both inputs' taps
+// to both sides (the most taps) beside the network, settled.
+void BM_KernelRoom(benchmark::State& state) {
+    const SKestrelKernels* set = Set(state);
+    if (!set) return;
+    const STaps taps;
+    const std::vector<double> left = History(), right = History();
+    std::vector<double> outL(Block), outR(Block);
+    SNetwork network;
+    SKestrelRoomBlock room{};
+    room.Now[0] = left.data() + Length;
+    room.Now[1] = right.data() + Length;
+    room.Back = 601;
+    for (int side = 0; side < 4; side++) {
+        room.Index[side] = taps.Index.data();
+        room.Value[side] = taps.Value.data();
+        room.Count[side] = Taps;
+    }
+    for (auto _ : state) {
+        set->Room(&network.Block, &room, outL.data(), outR.data(), Block);
+        benchmark::DoNotOptimize(outL.data());
     }
 }
 
 } // namespace
 
-BENCHMARK(BM_KernelTapSums)->DenseRange(0, 2)->ArgName("set");
-BENCHMARK(BM_KernelCrossfade)->DenseRange(0, 2)->ArgName("set");
-BENCHMARK(BM_KernelNetwork)->DenseRange(0, 2)->ArgName("set");
+BENCHMARK(BM_KernelTapSums)->DenseRange(0, 1)->ArgName("set");
+BENCHMARK(BM_KernelCrossfade)->DenseRange(0, 1)->ArgName("set");
+BENCHMARK(BM_KernelNetwork)->DenseRange(0, 1)->ArgName("set");
+BENCHMARK(BM_KernelRoom)->DenseRange(0, 1)->ArgName("set");

@@ -32,7 +32,7 @@ void FillNoise(CKestrel& k) {
     }
 }
 
-// range(0): the kernels, as in KernelBench (0 SSE2, 1 AVX2, 2 AVX-512).
+// range(0): the kernels, as in KernelBench (0 SSE2, 1 AVX2).
 void Work(benchmark::State& state, bool mostTaps) {
     const SKestrelKernels* inUse = &KestrelKernels();
     if (!KestrelUseKernels(static_cast<EKestrelSimd>(state.range(0)))) {
@@ -54,7 +54,7 @@ void Work(benchmark::State& state, bool mostTaps) {
         static_cast<double>(Block) / Rate, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["taps_left"] = static_cast<double>(k.GetConvolver(0)->TapIndices(0).size());
     state.SetLabel(KestrelKernels().Name);
-    for (EKestrelSimd simd : {EKestrelSimd::Sse2, EKestrelSimd::Avx2, EKestrelSimd::Avx512})
+    for (EKestrelSimd simd : {EKestrelSimd::Sse2, EKestrelSimd::Avx2})
         if (KestrelKernelSet(simd) == inUse) KestrelUseKernels(simd);
 }
 
@@ -155,8 +155,8 @@ void BM_Bypass(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Bypass)->Arg(0)->Arg(1)->ArgName("bypassed")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_WorkDefaults)->DenseRange(0, 2)->ArgName("set")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_WorkMostTaps)->DenseRange(0, 2)->ArgName("set")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WorkDefaults)->DenseRange(0, 1)->ArgName("set")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WorkMostTaps)->DenseRange(0, 1)->ArgName("set")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ModelRoom)->Arg(0)->Arg(1)->ArgName("most_taps")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ModelFIRs)->Arg(0)->Arg(1)->ArgName("most_taps")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ModelFIRsWalk)->Arg(0)->Arg(1)->ArgName("most_taps")->Unit(benchmark::kMicrosecond);

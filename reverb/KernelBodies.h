@@ -132,47 +132,34 @@ static inline void Glide(double& current, double target) {
 // the shortest line), so every read of a stretch is known before the stretch starts.
 // The filters' feed-forward part, the outputs and the lines' new inputs then run across
 // time, a register of samples at once; only the filters' feedback runs sample by
-// sample, with the four lines side by side in Parts registers of LineLanes. A group of
-// LineLanes samples is turned from lines-by-time into time-by-lines and back by
-// transposing it.
+// sample, with the four lines side by side in Parts registers. A group of Lanes
+// samples is turned from lines-by-time into time-by-lines and back by transposing it.
 
-constexpr int LineLanes = Lanes < 4 ? Lanes : 4;
-constexpr int Parts = 4 / LineLanes;
+constexpr int Parts = 4 / Lanes;
 constexpr int Stretch = 128;
-typedef double VL __attribute__((vector_size(8 * LineLanes)));
-typedef long long VLMask __attribute__((vector_size(8 * LineLanes)));
+typedef long long VMask __attribute__((vector_size(8 * Lanes)));
 
-static inline VL LoadL(const double* p) {
-    VL v;
-    __builtin_memcpy(&v, p, sizeof v);
-    return v;
-}
-
-static inline void StoreL(double* p, VL v) {
-    __builtin_memcpy(p, &v, sizeof v);
-}
-
-static inline VL BroadcastL(double x) {
-    VL v;
-    for (int k = 0; k < LineLanes; k++)
+static inline V Broadcast(double x) {
+    V v;
+    for (int k = 0; k < Lanes; k++)
         v[k] = x;
     return v;
 }
 
 // rows[r] lane q becomes rows[q] lane r.
-static inline void Transpose(VL* rows) {
-#if KESTREL_LANES >= 4
-    const VL a = __builtin_shuffle(rows[0], rows[1], VLMask{0, 4, 2, 6});
-    const VL b = __builtin_shuffle(rows[0], rows[1], VLMask{1, 5, 3, 7});
-    const VL c = __builtin_shuffle(rows[2], rows[3], VLMask{0, 4, 2, 6});
-    const VL d = __builtin_shuffle(rows[2], rows[3], VLMask{1, 5, 3, 7});
-    rows[0] = __builtin_shuffle(a, c, VLMask{0, 1, 4, 5});
-    rows[1] = __builtin_shuffle(b, d, VLMask{0, 1, 4, 5});
-    rows[2] = __builtin_shuffle(a, c, VLMask{2, 3, 6, 7});
-    rows[3] = __builtin_shuffle(b, d, VLMask{2, 3, 6, 7});
+static inline void Transpose(V* rows) {
+#if KESTREL_LANES == 4
+    const V a = __builtin_shuffle(rows[0], rows[1], VMask{0, 4, 2, 6});
+    const V b = __builtin_shuffle(rows[0], rows[1], VMask{1, 5, 3, 7});
+    const V c = __builtin_shuffle(rows[2], rows[3], VMask{0, 4, 2, 6});
+    const V d = __builtin_shuffle(rows[2], rows[3], VMask{1, 5, 3, 7});
+    rows[0] = __builtin_shuffle(a, c, VMask{0, 1, 4, 5});
+    rows[1] = __builtin_shuffle(b, d, VMask{0, 1, 4, 5});
+    rows[2] = __builtin_shuffle(a, c, VMask{2, 3, 6, 7});
+    rows[3] = __builtin_shuffle(b, d, VMask{2, 3, 6, 7});
 #else
-    const VL a = __builtin_shuffle(rows[0], rows[1], VLMask{0, 2});
-    rows[1] = __builtin_shuffle(rows[0], rows[1], VLMask{1, 3});
+    const V a = __builtin_shuffle(rows[0], rows[1], VMask{0, 2});
+    rows[1] = __builtin_shuffle(rows[0], rows[1], VMask{1, 3});
     rows[0] = a;
 #endif
 }
@@ -195,7 +182,7 @@ static inline void RingCopy(double* line, double* flat, int at, int length, int 
 }
 
 // One sample's outputs and line inputs from the four filtered reads, for one sample
-// (T = double) or a group of samples (T = VL), in the plain code's order.
+// (T = double) or a group of samples (T = V), in the plain code's order.
 template <typename T>
 static inline void NetworkMix(const T* o, T s, T g, T l, T r, T* out, T* into) {
     out[0] = (o[0] + o[2]) * s;
@@ -218,7 +205,7 @@ static inline void NetworkMix(const T* o, T s, T g, T l, T r, T* out, T* into) {
 static inline void Stretches(SKestrelNetworkBlock* k, const SKestrelRoomBlock* room,
                              const double* inL, const double* inR, double* outL, double* outR,
                              int n) {
-    constexpr int Group = 4 * Lanes, Steps = Group / LineLanes, Every = Steps / 4;
+    constexpr int Group = 4 * Lanes;
     double read[4][Stretch + 2]; // each line's reads, after the two before the stretch
     double fed[4][Stretch];      // what each line is fed, where the stretch wraps it
     const double c0 = k->B0, c1 = k->B1, c2 = k->B2, d1 = k->A1, d2 = k->A2;
@@ -242,10 +229,10 @@ static inline void Stretches(SKestrelNetworkBlock* k, const SKestrelRoomBlock* r
         for (int j = 0; j < 4; j++)
             feed[j] = k->Position[j] + m <= k->Length[j] ? k->Line[j] + k->Position[j] : fed[j];
         const bool settled = gain == gainTarget && feedback == feedbackTarget;
-        VL y1[Parts], y2[Parts];
+        V y1[Parts], y2[Parts];
         for (int p = 0; p < Parts; p++) {
-            y1[p] = LoadL(k->Y1 + p * LineLanes);
-            y2[p] = LoadL(k->Y2 + p * LineLanes);
+            y1[p] = Load(k->Y1 + p * Lanes);
+            y2[p] = Load(k->Y2 + p * Lanes);
         }
         const double* l = inL + done;
         const double* r = inR + done;
@@ -258,50 +245,49 @@ static inline void Stretches(SKestrelNetworkBlock* k, const SKestrelRoomBlock* r
             if (room->Weight) weight = room->Weight + done, fading = room->Fading + done;
         }
 
-        // LineLanes samples of the network from `at`.
+        // Lanes samples of the network from `at`.
         auto lines = [&](int at) __attribute__((always_inline)) {
-            VL t[Parts][LineLanes]; // lines by time, then time by lines, then back
+            V t[Parts][Lanes]; // lines by time, then time by lines, then back
             for (int j = 0; j < 4; j++) {
                 const double* v = read[j] + 2 + at;
-                t[j / LineLanes][j % LineLanes] =
-                    (c0 * LoadL(v) + c1 * LoadL(v - 1)) + c2 * LoadL(v - 2);
+                t[j / Lanes][j % Lanes] = (c0 * Load(v) + c1 * Load(v - 1)) + c2 * Load(v - 2);
             }
             for (int p = 0; p < Parts; p++)
                 Transpose(t[p]);
-            VL s, g;
+            V s, g;
             if (settled) {
-                s = BroadcastL(gain * 0.5);
-                g = BroadcastL(feedback);
+                s = Broadcast(gain * 0.5);
+                g = Broadcast(feedback);
             } else {
-                double scale[LineLanes], loop[LineLanes];
-                for (int q = 0; q < LineLanes; q++) {
+                double scale[Lanes], loop[Lanes];
+                for (int q = 0; q < Lanes; q++) {
                     Glide(gain, gainTarget);
                     scale[q] = gain * 0.5;
                     Glide(feedback, feedbackTarget);
                     loop[q] = feedback;
                 }
-                s = LoadL(scale);
-                g = LoadL(loop);
+                s = Load(scale);
+                g = Load(loop);
             }
-            for (int q = 0; q < LineLanes; q++) {
+            for (int q = 0; q < Lanes; q++) {
                 for (int p = 0; p < Parts; p++) {
-                    const VL y = t[p][q] - d1 * y1[p] - d2 * y2[p];
+                    const V y = t[p][q] - d1 * y1[p] - d2 * y2[p];
                     y2[p] = y1[p];
                     y1[p] = y;
                     t[p][q] = y;
                 }
             }
-            VL o[4], out[2], into[4];
+            V o[4], out[2], into[4];
             for (int p = 0; p < Parts; p++) {
                 Transpose(t[p]);
-                for (int q = 0; q < LineLanes; q++)
-                    o[p * LineLanes + q] = t[p][q];
+                for (int q = 0; q < Lanes; q++)
+                    o[p * Lanes + q] = t[p][q];
             }
-            NetworkMix<VL>(o, s, g, LoadL(l + at), LoadL(r + at), out, into);
-            StoreL(oL + at, out[0]);
-            StoreL(oR + at, out[1]);
+            NetworkMix<V>(o, s, g, Load(l + at), Load(r + at), out, into);
+            Store(oL + at, out[0]);
+            Store(oR + at, out[1]);
             for (int j = 0; j < 4; j++)
-                StoreL(feed[j] + at, into[j]);
+                Store(feed[j] + at, into[j]);
         };
         // One side's taps over the Group samples from `at`, four sums in flight.
         auto taps = [&](int side, int at, double* sums) __attribute__((always_inline)) {
@@ -344,10 +330,10 @@ static inline void Stretches(SKestrelNetworkBlock* k, const SKestrelRoomBlock* r
         int i = 0;
         for (; i + Group <= m; i += Group) {
             double sums[4][Group];
-#pragma GCC unroll 8
-            for (int step = 0; step < Steps; step++) {
-                lines(i + step * LineLanes);
-                if (room && step % Every == Every - 1) taps(step / Every, i, sums[step / Every]);
+#pragma GCC unroll 4
+            for (int side = 0; side < 4; side++) {
+                lines(i + side * Lanes);
+                if (room) taps(side, i, sums[side]);
             }
             if (room) {
                 for (int at = 0; at < Group; at += Lanes) {
@@ -359,12 +345,12 @@ static inline void Stretches(SKestrelNetworkBlock* k, const SKestrelRoomBlock* r
             }
         }
         const int grouped = i;
-        for (; i + LineLanes <= m; i += LineLanes)
+        for (; i + Lanes <= m; i += Lanes)
             lines(i);
         double y1s[4], y2s[4];
         for (int p = 0; p < Parts; p++) {
-            StoreL(y1s + p * LineLanes, y1[p]);
-            StoreL(y2s + p * LineLanes, y2[p]);
+            Store(y1s + p * Lanes, y1[p]);
+            Store(y2s + p * Lanes, y2[p]);
         }
         for (; i < m; i++) { // what is left of the stretch, sample by sample
             Glide(gain, gainTarget);

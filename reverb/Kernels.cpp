@@ -3,11 +3,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 
 extern const SKestrelKernels KestrelSse2Kernels;
 extern const SKestrelKernels KestrelAvx2Kernels;
-extern const SKestrelKernels KestrelAvx512Kernels;
 
 namespace {
 
@@ -18,7 +16,6 @@ bool Has(EKestrelSimd simd) {
     switch (simd) {
     case EKestrelSimd::Sse2: return true;
     case EKestrelSimd::Avx2: return __builtin_cpu_supports("avx2");
-    case EKestrelSimd::Avx512: return __builtin_cpu_supports("avx512f");
     }
 #endif
     return simd == EKestrelSimd::Sse2;
@@ -28,12 +25,9 @@ bool Has(EKestrelSimd simd) {
 const SKestrelKernels* Widest() {
     const char* cap = std::getenv("KESTREL_SIMD");
     bool allowed = !cap;
-    for (EKestrelSimd simd : {EKestrelSimd::Avx512, EKestrelSimd::Avx2}) {
-        const SKestrelKernels* set = KestrelKernelSet(simd);
-        if (set && cap && std::strcmp(cap, set->Name) == 0) allowed = true;
-        if (set && allowed) return set;
-    }
-    return &KestrelSse2Kernels;
+    const SKestrelKernels* set = KestrelKernelSet(EKestrelSimd::Avx2);
+    if (set && cap && std::strcmp(cap, set->Name) == 0) allowed = true;
+    return set && allowed ? set : &KestrelSse2Kernels;
 }
 
 // Chosen when the library loads, so that the audio thread's first call finds it made.
@@ -47,11 +41,7 @@ const SKestrelKernels& KestrelKernels() {
 
 const SKestrelKernels* KestrelKernelSet(EKestrelSimd simd) {
     if (!Has(simd)) return nullptr;
-    switch (simd) {
-    case EKestrelSimd::Avx2: return &KestrelAvx2Kernels;
-    case EKestrelSimd::Avx512: return &KestrelAvx512Kernels;
-    default: return &KestrelSse2Kernels;
-    }
+    return simd == EKestrelSimd::Avx2 ? &KestrelAvx2Kernels : &KestrelSse2Kernels;
 }
 
 bool KestrelUseKernels(EKestrelSimd simd) {

@@ -1,5 +1,5 @@
-// The reverb's inner loops, built three times: for SSE2 (every x86-64 processor, and the
-// floor of the 32-bit build), AVX2 and AVX-512, chosen once when the library loads. Both compute
+// The reverb's inner loops, built twice: for SSE2 (every x86-64 processor, and the floor
+// of the 32-bit build) and for AVX2, chosen once when the library loads. Both compute
 // every output in the same order of operations as the plain per-sample code: they work
 // on several samples at once (the tap sums) or on the four delay lines at once (the
 // network), never on the terms of one sum, so they give the same bits.
@@ -39,7 +39,7 @@ struct SKestrelRoomBlock {
 };
 
 struct SKestrelKernels {
-    const char* Name; // "sse2", "avx2" or "avx512"
+    const char* Name; // "sse2" or "avx2"
     // out[i] = Σ now[i − index[t]] × value[t] over t in ascending order, from 0.0.
     void (*Convolve)(const int* index, const double* value, size_t count, const double* now, int n,
                      double* out);
@@ -59,7 +59,7 @@ struct SKestrelKernels {
                  double* outR, int n);
 };
 
-enum class EKestrelSimd { Sse2, Avx2, Avx512 };
+enum class EKestrelSimd { Sse2, Avx2 };
 
 // The kernels in use: the widest set the processor and system have.
 const SKestrelKernels& KestrelKernels();

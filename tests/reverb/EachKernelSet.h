@@ -9,12 +9,12 @@
 
 template <typename Check> void EachKernelSet(Check check) {
     const SKestrelKernels* inUse = &KestrelKernels();
-    for (EKestrelSimd simd : {EKestrelSimd::Sse2, EKestrelSimd::Avx2, EKestrelSimd::Avx512}) {
+    for (EKestrelSimd simd : {EKestrelSimd::Sse2, EKestrelSimd::Avx2}) {
         if (KestrelUseKernels(simd))
             check(KestrelKernels().Name);
         else
             std::printf("set %d cannot run here: not checked\n", static_cast<int>(simd));
     }
-    for (EKestrelSimd simd : {EKestrelSimd::Sse2, EKestrelSimd::Avx2, EKestrelSimd::Avx512})
+    for (EKestrelSimd simd : {EKestrelSimd::Sse2, EKestrelSimd::Avx2})
         if (KestrelKernelSet(simd) == inUse) KestrelUseKernels(simd);
 }
