@@ -26,7 +26,9 @@ public:
     // horizon) would build; horizon in seconds. No lock: the caller owns the pool.
     void Build(const SSize* room, const SPos* source, double amplitude, double reflection,
                double horizon);
-    // The tree's nodes, made first if the tree changed since they were last asked for.
+    // The tree's nodes, made first if the tree changed since they were last asked for:
+    // the pool's owner's thread, or one holding its lock (the machine's), since making
+    // them writes the pool; allocates nothing.
     const CImageSource* Root() const { return Used > 0 ? At(0) : nullptr; }
     // Replaces the tree by a copy of `tree` (a heap tree, say), node for node.
     void Copy(const CImageSource* tree);
@@ -53,6 +55,7 @@ public:
     const int* Parent() const { return Parents.get(); }
     const int* Depth() const { return Depths.get(); }
     const double* Amplitude() const { return Amplitudes.get(); }
+    // Node i as an object, as Root makes them.
     const CImageSource* At(int i) const;
 
     CImageSourcePool(const CImageSourcePool&) = delete;

@@ -18,8 +18,9 @@ struct SKestrelNetworkBlock {
     double Gain, GainTarget, Feedback, FeedbackTarget;
 };
 
-// A block of the whole reverb where no crossfade runs: the two convolvers' taps over
-// their inputs' histories, and the network fed from those histories Back samples ago.
+// A block of the whole reverb: the two convolvers' taps over their inputs' histories
+// (crossfading, when both fade alike), and the network fed from those histories Back
+// samples ago.
 struct SKestrelRoomBlock {
     const double* Now[2]; // the left and right input's history at the block's first sample
     int Back;
@@ -61,7 +62,8 @@ struct SKestrelKernels {
 
 enum class EKestrelSimd { Sse2, Avx2 };
 
-// The kernels in use: the widest set the processor and system have.
+// The kernels in use: the widest set the processor and system have, unless the
+// environment's KESTREL_SIMD, read once at load, names a narrower one ("sse2").
 const SKestrelKernels& KestrelKernels();
 // Each set, for tests and benchmarks; null for one that cannot run here.
 const SKestrelKernels* KestrelKernelSet(EKestrelSimd simd);
