@@ -197,11 +197,12 @@ static inline void NetworkMix(const T* o, T s, T g, T l, T r, T* out, T* into) {
 // The network alone (room null), or the whole room: the network fed from the inputs'
 // histories `Back` samples ago, the taps of [convolver × 2 + side] summed as
 // ConvolveBody sums them, and out = ((left input's taps + right input's) + network's) ×
-// 0.333 for each side. The filters' feedback waits on each step; the tap sums are
-// bound by throughput, so they are interleaved finely enough for the processor to run
-// them in its waits: a group of four registers of samples runs the network a few
-// samples at a time, one side's taps after each few. The filters' and glides' state
-// stays in locals: in memory, each step of the feedback would wait for a store.
+// 0.333 for each side, in one pass over the block: no arrays between the convolvers,
+// the network and the mix. A group of four registers of samples runs the network a
+// register of samples at a time, one side's taps after each (the processor can then
+// run sums while the filters' feedback waits, though measured it mostly does not: the
+// two together cost about what they cost apart). The filters' and glides' state stays
+// in locals: in memory, each step of the feedback would wait for a store.
 static inline void Stretches(SKestrelNetworkBlock* k, const SKestrelRoomBlock* room,
                              const double* inL, const double* inR, double* outL, double* outR,
                              int n) {
