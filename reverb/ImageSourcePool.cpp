@@ -19,7 +19,8 @@ CImageSource* CImageSourcePool::Node(int i) const {
     return std::launder(reinterpret_cast<CImageSource*>(Slots[i].Bytes));
 }
 
-int CImageSourcePool::Place(int parent, double x, double y, double a) {
+__attribute__((always_inline)) inline int CImageSourcePool::Place(int parent, double x, double y,
+                                                                  double a) {
     // Nodes take their slots as the walk meets them, so slot order is the walk's order,
     // and every child's slot lies after its parent's.
     const int at = Used++;
