@@ -534,28 +534,35 @@ LV2_URID_Map Map{nullptr, [](LV2_URID_Map_Handle, const char* uri) -> LV2_URID {
                      return static_cast<LV2_URID>(uris.size());
                  }};
 
+// Opens the editor in the fixture's frame with one float option given at instantiation
+// (and `extra`, when there is one), then idles it `rounds` times; null if it failed.
+LV2UI_Handle OpenWithOption(const Lv2UiFrame& f, const char* key, const float* value,
+                            const LV2_Feature* extra, int rounds) {
+    const LV2_Options_Option options[] = {{LV2_OPTIONS_INSTANCE, 0, Map.map(Map.handle, key),
+                                           sizeof *value, Map.map(Map.handle, LV2_ATOM__Float),
+                                           value},
+                                          {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
+    LV2_Feature parent{LV2_UI__parent, reinterpret_cast<void*>(f.frame)};
+    LV2_Feature mapping{LV2_URID__map, &Map};
+    LV2_Feature giving{LV2_OPTIONS__options, const_cast<LV2_Options_Option*>(options)};
+    const LV2_Feature* features[] = {&parent, &mapping, &giving, extra, nullptr};
+    LV2UI_Widget widget = nullptr;
+    LV2UI_Handle h = f.ui->instantiate(f.ui, "urn:brightmoor:kestrel", KESTREL_LV2_BUNDLE, nullptr,
+                                       nullptr, &widget, features);
+    for (int i = 0; h && i < rounds; i++) {
+        f.idle->idle(h);
+        XSync(f.x, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return h;
+}
+
 } // namespace
 
 TEST_F(Lv2UiFrame, TheEditorDrawsAtTheHostsRate) {
-    LV2_URID_Map& map = Map;
     const float rate = 96000;
-    const LV2_Options_Option options[] = {
-        {LV2_OPTIONS_INSTANCE, 0, map.map(map.handle, LV2_PARAMETERS__sampleRate), sizeof rate,
-         map.map(map.handle, LV2_ATOM__Float), &rate},
-        {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
-    LV2_Feature parent{LV2_UI__parent, reinterpret_cast<void*>(frame)};
-    LV2_Feature mapping{LV2_URID__map, &map};
-    LV2_Feature giving{LV2_OPTIONS__options, const_cast<LV2_Options_Option*>(options)};
-    const LV2_Feature* features[] = {&parent, &mapping, &giving, nullptr};
-    LV2UI_Widget widget = nullptr;
-    LV2UI_Handle h = ui->instantiate(ui, "urn:brightmoor:kestrel", KESTREL_LV2_BUNDLE, nullptr,
-                                     nullptr, &widget, features);
+    LV2UI_Handle h = OpenWithOption(*this, LV2_PARAMETERS__sampleRate, &rate, nullptr, 10);
     ASSERT_NE(h, nullptr);
-    for (int i = 0; i < 10; i++) {
-        idle->idle(h);
-        XSync(x, False);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
     const std::vector<uint32_t> screen = ScreenPixels(x, frame, 430, 200);
     ui->cleanup(h);
     EXPECT_EQ(DifferingFromHeadless(screen, 96000), 0);
@@ -576,27 +583,12 @@ TEST_F(Lv2UiFrame, TheHostsScaleFactorSizesTheEditorThroughUiResize) {
         double Scale;
         int Width, Height;
     } cases[] = {{1.75f, 1.75, 753, 350}, {100.0f, 1, 430, 200}, {NAN, 1, 430, 200}};
+    LV2_Feature resizing{LV2_UI__resize, &resize};
     for (const auto& c : cases) {
-        const LV2_Options_Option options[] = {
-            {LV2_OPTIONS_INSTANCE, 0, Map.map(Map.handle, LV2_UI__scaleFactor), sizeof c.Factor,
-             Map.map(Map.handle, LV2_ATOM__Float), &c.Factor},
-            {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
-        LV2_Feature parent{LV2_UI__parent, reinterpret_cast<void*>(frame)};
-        LV2_Feature mapping{LV2_URID__map, &Map};
-        LV2_Feature giving{LV2_OPTIONS__options, const_cast<LV2_Options_Option*>(options)};
-        LV2_Feature resizing{LV2_UI__resize, &resize};
-        const LV2_Feature* features[] = {&parent, &mapping, &giving, &resizing, nullptr};
         XResizeWindow(x, frame, static_cast<unsigned>(c.Width), static_cast<unsigned>(c.Height));
         sizes.clear();
-        LV2UI_Widget widget = nullptr;
-        LV2UI_Handle h = ui->instantiate(ui, "urn:brightmoor:kestrel", KESTREL_LV2_BUNDLE, nullptr,
-                                         nullptr, &widget, features);
+        LV2UI_Handle h = OpenWithOption(*this, LV2_UI__scaleFactor, &c.Factor, &resizing, 5);
         ASSERT_NE(h, nullptr);
-        for (int i = 0; i < 5; i++) {
-            idle->idle(h);
-            XSync(x, False);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
         const auto screen = ScreenPixels(x, frame, c.Width, c.Height);
         ui->cleanup(h);
         ASSERT_FALSE(sizes.empty()) << c.Factor;

@@ -198,16 +198,18 @@ int main(int argc, char** argv) {
         Check(shows(430, 200), "back at 96 dpi: 430 x 200");
 
         // A host's scale call: the editor twice as large, and the host asked to follow.
-        const VstIntPtr answer = e->dispatcher(e, effVendorSpecific, CCONST('P', 'r', 'e', 'S'),
-                                               CCONST('A', 'e', 'C', 's'), nullptr, 2.0f);
+        auto scale = [e](float factor) {
+            return e->dispatcher(e, effVendorSpecific, CCONST('P', 'r', 'e', 'S'),
+                                 CCONST('A', 'e', 'C', 's'), nullptr, factor);
+        };
+        const VstIntPtr answer = scale(2.0f);
         Pump(e, 3);
         Check(answer == 1 && shows(860, 400), "the host's scale call makes the editor 860 x 400");
         SetMonitorDpi(144);
         SendMessageA(editor, 0x02E3, 0, 0);
         Pump(e, 3);
         Check(shows(860, 400), "once the host gives the scale, the monitor no longer decides it");
-        const VstIntPtr refused = e->dispatcher(e, effVendorSpecific, CCONST('P', 'r', 'e', 'S'),
-                                                CCONST('A', 'e', 'C', 's'), nullptr, 100.0f);
+        const VstIntPtr refused = scale(100.0f);
         Check(refused == 0 && shows(860, 400), "a scale call of 100 is refused");
     }
     e->dispatcher(e, effEditClose, 0, 0, nullptr, 0);
