@@ -43,10 +43,6 @@ public:
     // Nodes the last Build could not place (0 for every room the machine makes).
     int Dropped() const { return Lost; }
 
-    // A free node's storage for a node at (x, y) whose parent is `parent` (null for the
-    // root), or null when the pool is full (counted in Dropped).
-    void* Allocate(const CImageSource* parent, double x, double y);
-
     // The tree flattened in the walk's order (depth first, children in slot order): node
     // i's position, its parent's index (-1 for the root, always below i), its depth and
     // its amplitude.
@@ -65,6 +61,9 @@ private:
     struct SSlot;
     CImageSource* Node(int i) const;
     CImageSource* CopyNode(const CImageSource* from, const CImageSource* parent);
+    // A free node's storage for Copy's node at (x, y) whose parent is `parent` (null for
+    // the root), or null when the pool is full (counted in Dropped).
+    void* Allocate(const CImageSource* parent, double x, double y);
     // Takes the next slot for a node at (x, y) with amplitude a under the slot `parent`
     // (-1: the root), in the flat arrays only.
     int Place(int parent, double x, double y, double a);
