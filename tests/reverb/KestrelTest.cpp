@@ -236,6 +236,16 @@ TEST(Kestrel, OutputIsTheSameWhateverTheBlockSize) {
     // Crossfades depend on the block size, but without property changes there are none.
     EXPECT_EQ(x.Left, y.Left);
     EXPECT_EQ(x.Right, y.Right);
+    // A crossfade begun outside a block (a program's change, at the 512 frames announced)
+    // runs on through smaller blocks, with both convolvers keeping step.
+    for (CKestrel* k : {&a, &b}) {
+        k->SetBlockSamples(512);
+        k->SetProperty(KestrelSrcLeftX, 0.7);
+        k->AfterSetProgram();
+    }
+    const SRun u = Render(a, inL, inR, 48), v = Render(b, inL, inR, 500);
+    EXPECT_EQ(u.Left, v.Left);
+    EXPECT_EQ(u.Right, v.Right);
 }
 
 TEST(Kestrel, BadInputSamplesEnterAsSilence) {
