@@ -8,7 +8,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <initializer_list>
 #include <random>
 #include <vector>
 
@@ -54,8 +53,7 @@ void Work(benchmark::State& state, bool mostTaps) {
         static_cast<double>(Block) / Rate, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["taps_left"] = static_cast<double>(k.GetConvolver(0)->TapIndices(0).size());
     state.SetLabel(KestrelKernels().Name);
-    for (EKestrelSimd simd : {EKestrelSimd::Sse2, EKestrelSimd::Avx2})
-        if (KestrelKernelSet(simd) == inUse) KestrelUseKernels(simd);
+    KestrelUseKernels(*inUse);
 }
 
 void BM_WorkDefaults(benchmark::State& state) {

@@ -6,10 +6,12 @@
 #include "machine/AudioBuffer.h"
 #include "machine/Machine.h"
 #include "machine/Port.h"
+#include "reverb/Kernels.h"
 #include "reverb/Kestrel.h"
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 // The rate a host names, as the machine takes it: truncated toward zero (hosts send
 // 44100.0), and anything that is not a positive number within int's range is no rate at
@@ -43,8 +45,12 @@ void KestrelRunPiece(CMachine& machine, CAudioBuffer* line, const CAudioBuffer* 
         for (int c = 0; c < 2 && line; c++) {
             const In* x = inputs && c < inChannels ? inputs[c] : nullptr;
             double* to = c == 0 ? line->Left : line->Right;
-            for (int i = 0; i < n; i++)
-                to[i] = x ? static_cast<double>(x[at + i]) : 0.0;
+            if (!x)
+                std::fill(to, to + n, 0.0);
+            else if constexpr (std::is_same_v<std::remove_cv_t<In>, float>)
+                KestrelKernels().Widen(x + at, to, n);
+            else
+                std::copy(x + at, x + at + n, to);
         }
         if (!lastBlock || *lastBlock != n) machine.SetBlockSamples(n);
         if (lastBlock) *lastBlock = n;
@@ -52,9 +58,11 @@ void KestrelRunPiece(CMachine& machine, CAudioBuffer* line, const CAudioBuffer* 
         for (int c = 0; c < 2 && c < outChannels && result; c++) {
             Out* y = outputs ? outputs[c] : nullptr;
             const double* from = c == 0 ? result->Left : result->Right;
-            if (y)
-                for (int i = 0; i < n; i++)
-                    y[at + i] = static_cast<Out>(from[i]);
+            if (!y) continue;
+            if constexpr (std::is_same_v<std::remove_cv_t<Out>, float>)
+                KestrelKernels().Narrow(from, y + at, n);
+            else
+                std::copy(from, from + n, y + at);
         }
         done += n;
     }

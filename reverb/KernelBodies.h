@@ -406,6 +406,42 @@ static inline void RoomBody(SKestrelNetworkBlock* k, const SKestrelRoomBlock* ro
     Stretches(k, room, nullptr, nullptr, outL, outR, n);
 }
 
+typedef float F __attribute__((vector_size(4 * Lanes)));
+
+static inline void WidenBody(const float* from, double* to, int n) {
+    int i = 0;
+    for (; i + Lanes <= n; i += Lanes) {
+        F f;
+        __builtin_memcpy(&f, from + i, sizeof f);
+        Store(to + i, __builtin_convertvector(f, V));
+    }
+    for (; i < n; i++)
+        to[i] = from[i];
+}
+
+static inline void NarrowBody(const double* from, float* to, int n) {
+    int i = 0;
+    for (; i + Lanes <= n; i += Lanes) {
+        const F f = __builtin_convertvector(Load(from + i), F);
+        __builtin_memcpy(to + i, &f, sizeof f);
+    }
+    for (; i < n; i++)
+        to[i] = static_cast<float>(from[i]);
+}
+
+// x − x is 0 exactly where x is finite (infinities and NaN give NaN); the others keep
+// their bits, denormals included.
+static inline void CleanBody(const double* from, double* to, int n) {
+    int i = 0;
+    for (; i + Lanes <= n; i += Lanes) {
+        const V x = Load(from + i);
+        const VMask finite = (x - x) == Zero();
+        Store(to + i, reinterpret_cast<V>(reinterpret_cast<VMask>(x) & finite));
+    }
+    for (; i < n; i++)
+        to[i] = from[i] - from[i] == 0.0 ? from[i] : 0.0;
+}
+
 static inline constexpr SKestrelKernels Table(const char* name) {
-    return {name, ConvolveBody, FadeBody, NetworkBody, RoomBody};
+    return {name, ConvolveBody, FadeBody, NetworkBody, RoomBody, WidenBody, NarrowBody, CleanBody};
 }

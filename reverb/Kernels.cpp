@@ -49,3 +49,7 @@ bool KestrelUseKernels(EKestrelSimd simd) {
     if (set) Chosen.store(set, std::memory_order_relaxed);
     return set != nullptr;
 }
+
+void KestrelUseKernels(const SKestrelKernels& set) {
+    Chosen.store(&set, std::memory_order_relaxed);
+}

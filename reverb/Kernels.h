@@ -58,9 +58,16 @@ struct SKestrelKernels {
     // Convolve (or, crossfading, Fade) computes it and the network as Network does.
     void (*Room)(SKestrelNetworkBlock* block, const SKestrelRoomBlock* room, double* outL,
                  double* outR, int n);
+    // A host's samples and the machine's, either way: to[i] = from[i] converted (exact
+    // one way, rounded to nearest the other).
+    void (*Widen)(const float* from, double* to, int n);
+    void (*Narrow)(const double* from, float* to, int n);
+    // to[i] = from[i] where it is finite, else 0.0.
+    void (*Clean)(const double* from, double* to, int n);
 };
 
 enum class EKestrelSimd { Sse2, Avx2 };
+constexpr EKestrelSimd KestrelEverySimd[] = {EKestrelSimd::Sse2, EKestrelSimd::Avx2};
 
 // The kernels in use: the widest set the processor and system have, unless the
 // environment's KESTREL_SIMD, read once at load, names a narrower one ("sse2").
@@ -70,3 +77,5 @@ const SKestrelKernels* KestrelKernelSet(EKestrelSimd simd);
 // Tests and benchmarks: from now on the process uses this set (false: it cannot run
 // here). Not while audio is processed.
 bool KestrelUseKernels(EKestrelSimd simd);
+// The same, for a set KestrelKernels gave before.
+void KestrelUseKernels(const SKestrelKernels& set);

@@ -448,13 +448,10 @@ void CKestrel::Work() {
                            RightFIR->Appends(n) && LeftFIR->Back(offset) == RightFIR->Back(offset);
         double* const left = whole ? LeftFIR->Append(n) : xL;
         double* const right = whole ? RightFIR->Append(n) : xR;
-        for (int i = 0; i < n; i++) {
-            // One bad sample from the host would otherwise circulate in the network
-            // until the next sample-rate change.
-            const double l = inL[start + i], r = inR[start + i];
-            left[i] = std::isfinite(l) ? l : 0.0;
-            right[i] = std::isfinite(r) ? r : 0.0;
-        }
+        // One bad sample from the host would otherwise circulate in the network until the
+        // next sample-rate change.
+        KestrelKernels().Clean(inL + start, left, n);
+        KestrelKernels().Clean(inR + start, right, n);
         if (whole) {
             SKestrelRoomBlock room;
             room.Now[0] = left;

@@ -5,16 +5,14 @@
 #include "reverb/Kernels.h"
 
 #include <cstdio>
-#include <initializer_list>
 
 template <typename Check> void EachKernelSet(Check check) {
     const SKestrelKernels* inUse = &KestrelKernels();
-    for (EKestrelSimd simd : {EKestrelSimd::Sse2, EKestrelSimd::Avx2}) {
+    for (EKestrelSimd simd : KestrelEverySimd) {
         if (KestrelUseKernels(simd))
             check(KestrelKernels().Name);
         else
             std::printf("set %d cannot run here: not checked\n", static_cast<int>(simd));
     }
-    for (EKestrelSimd simd : {EKestrelSimd::Sse2, EKestrelSimd::Avx2})
-        if (KestrelKernelSet(simd) == inUse) KestrelUseKernels(simd);
+    KestrelUseKernels(*inUse);
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -83,6 +84,30 @@ TEST(Kernels, EveryInstructionSetGivesThePlainCodesBits) {
             const uint64_t hash = Render(c.Room, c.Rate, c.Block);
             EXPECT_EQ(hash, c.Hash) << set << ", " << c.Name;
             std::printf("%s, %s: %016llx\n", set, c.Name, static_cast<unsigned long long>(hash));
+        }
+    });
+}
+
+// A host's samples in and out, and the cleaning of what comes in: each lane and the
+// tail past the last whole register (n = 11) as the plain conversions give them.
+TEST(Kernels, SamplesCrossBetweenHostAndMachineAsPlainConversionsDo) {
+    const double tiny = 4.9e-324, big = 1e300;
+    const float in[11] = {0.5f,    -0.0f, 1e-45f, -3.25f, 1e38f, 0.1f,
+                          -1e-40f, 7.0f,  2.5f,   -0.3f,  9e9f};
+    const double bad[11] = {NAN, 1.0,  INFINITY, -INFINITY, tiny,     -0.0,
+                            big, -big, 0.3,      NAN,       -INFINITY};
+    EachKernelSet([&](const char* set) {
+        double wide[11], clean[11];
+        float narrow[11];
+        KestrelKernels().Widen(in, wide, 11);
+        KestrelKernels().Narrow(bad, narrow, 11);
+        KestrelKernels().Clean(bad, clean, 11);
+        for (int i = 0; i < 11; i++) {
+            const double widened = in[i], kept = std::isfinite(bad[i]) ? bad[i] : 0.0;
+            const float narrowed = static_cast<float>(bad[i]);
+            EXPECT_EQ(std::memcmp(&wide[i], &widened, 8), 0) << set << " widen " << i;
+            EXPECT_EQ(std::memcmp(&clean[i], &kept, 8), 0) << set << " clean " << i;
+            EXPECT_EQ(std::memcmp(&narrow[i], &narrowed, 4), 0) << set << " narrow " << i;
         }
     });
 }
