@@ -151,7 +151,10 @@ double CEarlyTaps::Nested(const CImageSourcePool& tree, const SArrival* first,
     const double* amplitude = tree.Amplitude();
     int* open = OpenNodes.data();
     int* opening = Ancestors.data();
+    // The open path's sums, but for the deepest: that one (at depth top) is `sum`, so that
+    // the additions of one arrival after another do not wait on a store each.
     double* sums = Sums.data();
+    double sum = 0.0;
     int top = -1;
     for (const SArrival* a = first; a != last; a++) {
         const int d = depth[a->Node];
@@ -164,14 +167,15 @@ double CEarlyTaps::Nested(const CImageSourcePool& tree, const SArrival* first,
             p = parent[p];
         }
         for (; top > k; top--)
-            sums[top - 1] += sums[top];
+            sum = sums[top - 1] + sum;
         for (; top < d - 1; top++) {
+            if (top >= 0) sums[top] = sum;
             open[top + 1] = opening[top + 1];
-            sums[top + 1] = 0.0;
+            sum = 0.0;
         }
-        sums[top] += amplitude[a->Node];
+        sum += amplitude[a->Node];
     }
     for (; top > 0; top--)
-        sums[top - 1] += sums[top];
-    return sums[0];
+        sum = sums[top - 1] + sum;
+    return sum;
 }
