@@ -220,3 +220,41 @@ TEST(FDN, BlocksComputeExactlyWhatTheDescriptionDoesSampleBySample) {
         EXPECT_EQ(net.FeedbackCurrent, reference.Feedback);
     });
 }
+
+// The whole reverb's block longer than the shortest line (a call the kernels take in
+// parts) gives the samples of blocks that fit: the histories move on with each part.
+TEST(FDN, ARoomBlockLongerThanALineGivesTheSamplesOfShorterOnes) {
+    constexpr int Back = 601, Total = 2000, Part = 250;
+    std::mt19937 random(5);
+    std::normal_distribution<double> noise;
+    std::vector<double> left(Back + Total), right(Back + Total);
+    for (size_t i = 0; i < left.size(); i++) {
+        left[i] = noise(random);
+        right[i] = noise(random);
+    }
+    const int index[2] = {3, 40};
+    const double value[2] = {0.5, -0.25};
+    SKestrelRoomBlock room{};
+    room.Now[0] = left.data() + Back;
+    room.Now[1] = right.data() + Back;
+    room.Back = Back;
+    for (int side = 0; side < 4; side++) {
+        room.Index[side] = index;
+        room.Value[side] = value;
+        room.Count[side] = 2;
+    }
+    EachKernelSet([&](const char* set) {
+        CFDN whole(44100, KestrelDelayLengths, 0.7, 1.5, 0.4),
+            parts(44100, KestrelDelayLengths, 0.7, 1.5, 0.4);
+        std::vector<double> wl(Total), wr(Total), pl(Total), pr(Total);
+        whole.ProcessRoom(room, wl.data(), wr.data(), Total);
+        for (int at = 0; at < Total; at += Part) {
+            SKestrelRoomBlock part = room;
+            part.Now[0] += at;
+            part.Now[1] += at;
+            parts.ProcessRoom(part, &pl[at], &pr[at], Part);
+        }
+        EXPECT_EQ(wl, pl) << set;
+        EXPECT_EQ(wr, pr) << set;
+    });
+}

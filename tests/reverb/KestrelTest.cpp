@@ -230,22 +230,28 @@ TEST(Kestrel, OutputIsTheSameWhateverTheBlockSize) {
     }
     CFakeHost host;
     host.BlockSamples = 512;
-    CKestrel a(&host, nullptr), b(&host, nullptr);
+    CKestrel a(&host, nullptr), b(&host, nullptr), c(&host, nullptr);
     const SRun x = Render(a, inL, inR, 64);
     const SRun y = Render(b, inL, inR, 500);
+    const SRun z = Render(c, inL, inR, 127);
     // Crossfades depend on the block size, but without property changes there are none.
     EXPECT_EQ(x.Left, y.Left);
     EXPECT_EQ(x.Right, y.Right);
-    // A crossfade begun outside a block (a program's change, at the 512 frames announced)
-    // runs on through smaller blocks, with both convolvers keeping step.
-    for (CKestrel* k : {&a, &b}) {
+    EXPECT_EQ(z.Left, y.Left);
+    // A crossfade begun outside a block (a program's change, at the 512 frames announced:
+    // 128 samples) runs on through smaller blocks, with both convolvers keeping step; at
+    // 127 frames a block leaves it one sample to run.
+    for (CKestrel* k : {&a, &b, &c}) {
         k->SetBlockSamples(512);
         k->SetProperty(KestrelSrcLeftX, 0.7);
         k->AfterSetProgram();
     }
     const SRun u = Render(a, inL, inR, 48), v = Render(b, inL, inR, 500);
+    const SRun w = Render(c, inL, inR, 127);
     EXPECT_EQ(u.Left, v.Left);
     EXPECT_EQ(u.Right, v.Right);
+    EXPECT_EQ(w.Left, v.Left);
+    EXPECT_EQ(w.Right, v.Right);
 }
 
 TEST(Kestrel, BadInputSamplesEnterAsSilence) {
