@@ -103,38 +103,35 @@ void CFDN::Import(const SKestrelNetworkBlock& block) {
     }
 }
 
-// A line read in a kernel's call was written before it: no call is longer than this.
-int CFDN::Shortest() const {
-    return *std::min_element(Lengths, Lengths + 4);
+// A line read in a kernel's call was written before it: no call is longer than the
+// shortest line, so a longer block runs as several calls, run(block, done, m) each.
+template <typename Run> void CFDN::InParts(int n, Run run) {
+    SKestrelNetworkBlock block;
+    Export(&block);
+    const int shortest = *std::min_element(Lengths, Lengths + 4);
+    for (int done = 0; done < n;) {
+        const int m = std::min(n - done, shortest);
+        run(&block, done, m);
+        done += m;
+    }
+    Import(block);
 }
 
 void CFDN::ProcessBlock(const double* inL, const double* inR, double* outL, double* outR, int n) {
-    SKestrelNetworkBlock block;
-    Export(&block);
     const SKestrelKernels& kernels = KestrelKernels();
-    const int shortest = Shortest();
-    for (int done = 0; done < n;) {
-        const int m = std::min(n - done, shortest);
-        kernels.Network(&block, inL + done, inR + done, outL + done, outR + done, m);
-        done += m;
-    }
-    Import(block);
+    InParts(n, [&](SKestrelNetworkBlock* block, int done, int m) {
+        kernels.Network(block, inL + done, inR + done, outL + done, outR + done, m);
+    });
 }
 
 void CFDN::ProcessRoom(const SKestrelRoomBlock& room, double* outL, double* outR, int n) {
-    SKestrelNetworkBlock block;
-    Export(&block);
     const SKestrelKernels& kernels = KestrelKernels();
-    const int shortest = Shortest();
     SKestrelRoomBlock part = room;
-    for (int done = 0; done < n;) {
-        const int m = std::min(n - done, shortest);
+    InParts(n, [&](SKestrelNetworkBlock* block, int done, int m) {
         part.Now[0] = room.Now[0] + done;
         part.Now[1] = room.Now[1] + done;
-        kernels.Room(&block, &part, outL + done, outR + done, m);
-        done += m;
-    }
-    Import(block);
+        kernels.Room(block, &part, outL + done, outR + done, m);
+    });
 }
 
 void CFDN::Process(double inL, double inR, double* outL, double* outR) {

@@ -54,7 +54,7 @@ private:
     // The state as the kernels take it, and back.
     void Export(struct SKestrelNetworkBlock* block);
     void Import(const struct SKestrelNetworkBlock& block);
-    int Shortest() const;
+    template <typename Run> void InParts(int n, Run run);
 
     std::vector<double> Lines[4];
     double X1[4], X2[4], Y1[4], Y2[4];

@@ -41,26 +41,49 @@ static inline double TapSum(const int* index, const double* value, size_t count,
     return v;
 }
 
-// Four registers of samples at a time, each summed over every tap in ascending order:
-// four sums in flight hide the latency of each addition.
+// Four registers of samples from `now` (out[0] onwards), each summed over every tap in
+// ascending order: four sums in flight hide the latency of each addition. Crossfading
+// (weight not null), each sum is then weighed and the previous taps added, as Fade does.
+__attribute__((always_inline)) static inline void
+SumGroup(const int* index, const double* value, size_t count, const int* previousIndex,
+         const double* previousValue, size_t previousCount, const double* now, const double* weight,
+         const double* fading, double* out) {
+    V a = Zero(), b = a, c = a, d = a;
+    for (size_t t = 0; t < count; t++) {
+        const double* x = now - index[t];
+        const double h = value[t];
+        a += Load(x) * h;
+        b += Load(x + Lanes) * h;
+        c += Load(x + 2 * Lanes) * h;
+        d += Load(x + 3 * Lanes) * h;
+    }
+    if (weight) {
+        a = Load(weight) * a;
+        b = Load(weight + Lanes) * b;
+        c = Load(weight + 2 * Lanes) * c;
+        d = Load(weight + 3 * Lanes) * d;
+        const V fa = Load(fading), fb = Load(fading + Lanes), fc = Load(fading + 2 * Lanes),
+                fd = Load(fading + 3 * Lanes);
+        for (size_t t = 0; t < previousCount; t++) {
+            const double* x = now - previousIndex[t];
+            const double h = previousValue[t];
+            a += (Load(x) * fa) * h;
+            b += (Load(x + Lanes) * fb) * h;
+            c += (Load(x + 2 * Lanes) * fc) * h;
+            d += (Load(x + 3 * Lanes) * fd) * h;
+        }
+    }
+    Store(out, a);
+    Store(out + Lanes, b);
+    Store(out + 2 * Lanes, c);
+    Store(out + 3 * Lanes, d);
+}
+
 static inline void ConvolveBody(const int* index, const double* value, size_t count,
                                 const double* now, int n, double* out) {
     int i = 0;
-    for (; i + 4 * Lanes <= n; i += 4 * Lanes) {
-        V a = Zero(), b = a, c = a, d = a;
-        for (size_t t = 0; t < count; t++) {
-            const double* from = now + i - index[t];
-            const double h = value[t];
-            a += Load(from) * h;
-            b += Load(from + Lanes) * h;
-            c += Load(from + 2 * Lanes) * h;
-            d += Load(from + 3 * Lanes) * h;
-        }
-        Store(out + i, a);
-        Store(out + i + Lanes, b);
-        Store(out + i + 2 * Lanes, c);
-        Store(out + i + 3 * Lanes, d);
-    }
+    for (; i + 4 * Lanes <= n; i += 4 * Lanes)
+        SumGroup(index, value, count, nullptr, nullptr, 0, now + i, nullptr, nullptr, out + i);
     for (; i + Lanes <= n; i += Lanes) {
         V a = Zero();
         for (size_t t = 0; t < count; t++)
@@ -77,26 +100,9 @@ static inline void FadeBody(const int* index, const double* value, size_t count,
                             size_t previousCount, const double* now, int n, const double* weight,
                             const double* fading, double* out) {
     int i = 0;
-    for (; i + 4 * Lanes <= n; i += 4 * Lanes) {
-        V a[4] = {Zero(), Zero(), Zero(), Zero()};
-        for (size_t t = 0; t < count; t++) {
-            const double* from = now + i - index[t];
-            for (int r = 0; r < 4; r++)
-                a[r] += Load(from + r * Lanes) * value[t];
-        }
-        V f[4];
-        for (int r = 0; r < 4; r++) {
-            a[r] = Load(weight + i + r * Lanes) * a[r];
-            f[r] = Load(fading + i + r * Lanes);
-        }
-        for (size_t t = 0; t < previousCount; t++) {
-            const double* from = now + i - previousIndex[t];
-            for (int r = 0; r < 4; r++)
-                a[r] += (Load(from + r * Lanes) * f[r]) * previousValue[t];
-        }
-        for (int r = 0; r < 4; r++)
-            Store(out + i + r * Lanes, a[r]);
-    }
+    for (; i + 4 * Lanes <= n; i += 4 * Lanes)
+        SumGroup(index, value, count, previousIndex, previousValue, previousCount, now + i,
+                 weight + i, fading + i, out + i);
     for (; i + Lanes <= n; i += Lanes) {
         V a = Zero();
         for (size_t t = 0; t < count; t++)
@@ -290,42 +296,12 @@ static inline void Stretches(SKestrelNetworkBlock* k, const SKestrelRoomBlock* r
             for (int j = 0; j < 4; j++)
                 Store(feed[j] + at, into[j]);
         };
-        // One side's taps over the Group samples from `at`, four sums in flight.
+        // One side's taps over the Group samples from `at`.
         auto taps = [&](int side, int at, double* sums) __attribute__((always_inline)) {
-            const int* index = room->Index[side];
-            const double* value = room->Value[side];
-            const double* from = now[side / 2] + at;
-            V a = Zero(), b = a, c = a, d = a;
-            for (size_t t = 0; t < room->Count[side]; t++) {
-                const double* x = from - index[t];
-                const double h = value[t];
-                a += Load(x) * h;
-                b += Load(x + Lanes) * h;
-                c += Load(x + 2 * Lanes) * h;
-                d += Load(x + 3 * Lanes) * h;
-            }
-            if (weight) {
-                a = Load(weight + at) * a;
-                b = Load(weight + at + Lanes) * b;
-                c = Load(weight + at + 2 * Lanes) * c;
-                d = Load(weight + at + 3 * Lanes) * d;
-                const V fa = Load(fading + at), fb = Load(fading + at + Lanes),
-                        fc = Load(fading + at + 2 * Lanes), fd = Load(fading + at + 3 * Lanes);
-                const int* before = room->PreviousIndex[side];
-                const double* was = room->PreviousValue[side];
-                for (size_t t = 0; t < room->PreviousCount[side]; t++) {
-                    const double* x = from - before[t];
-                    const double h = was[t];
-                    a += (Load(x) * fa) * h;
-                    b += (Load(x + Lanes) * fb) * h;
-                    c += (Load(x + 2 * Lanes) * fc) * h;
-                    d += (Load(x + 3 * Lanes) * fd) * h;
-                }
-            }
-            Store(sums, a);
-            Store(sums + Lanes, b);
-            Store(sums + 2 * Lanes, c);
-            Store(sums + 3 * Lanes, d);
+            SumGroup(room->Index[side], room->Value[side], room->Count[side],
+                     room->PreviousIndex[side], room->PreviousValue[side],
+                     room->PreviousCount[side], now[side / 2] + at, weight ? weight + at : nullptr,
+                     weight ? fading + at : nullptr, sums);
         };
 
         int i = 0;
