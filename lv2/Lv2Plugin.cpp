@@ -23,8 +23,6 @@ struct SInstance {
 
     SInstance(int rate) : Host(rate, Chunk), Machine(&Host, nullptr) {
         Machine.ResizeAudioPorts(Chunk);
-        for (int i = 0; i < KestrelPropertyCount; i++)
-            Last[i] = static_cast<float>(Machine.GetProperty(i));
         Bypass.Start(rate);
     }
 
@@ -32,7 +30,6 @@ struct SInstance {
     CKestrel Machine;
     const float* Audio[4] = {}; // in left, in right, out left, out right
     const float* Controls[KestrelPropertyCount] = {};
-    float Last[KestrelPropertyCount];
     const float* Enabled = nullptr; // the lv2:enabled port: absent, the reverb runs
     CBypass Bypass;
     int Block = 0; // frames of the machine's last Work
@@ -70,15 +67,8 @@ void Activate(LV2_Handle handle) {
 void Run(LV2_Handle handle, uint32_t frames) {
     auto* self = static_cast<SInstance*>(handle);
     CKestrel& machine = self->Machine;
-    for (int i = 0; i < KestrelPropertyCount; i++) {
-        const float* control = self->Controls[i];
-        // A changed value is a property change; NaN compares unequal and the machine
-        // ignores it.
-        if (control && *control != self->Last[i]) {
-            self->Last[i] = *control;
-            machine.SetProperty(i, static_cast<double>(*control));
-        }
-    }
+    for (int i = 0; i < KestrelPropertyCount; i++)
+        if (const float* control = self->Controls[i]) KestrelApplyPoint(machine, i, *control);
     // The switch's sense is LV2's: above 0 runs; 0 or below bypasses; NaN is no value.
     if (self->Enabled && std::isfinite(*self->Enabled)) self->Bypass.Want(!(*self->Enabled > 0));
     // Inputs are read before outputs are written: a host may pass one buffer as both.

@@ -45,6 +45,9 @@ public:
     void BeginPropertyEdit(int index);
     void EndPropertyEdit(int index);
     virtual void GetPropertyName(int index, char* text);
+    // A name of at most 7 characters, for hosts that read no longer one; distinct for
+    // every property. The full name where a machine has no short one.
+    virtual void GetPropertyShortName(int index, char* text) { GetPropertyName(index, text); }
     virtual void GetPropertyDisplay(int index, char* text);
     virtual void GetPropertyValueDisplay(int index, double value, char* text);
     virtual void GetVoiceName(int index, char* text);

@@ -103,15 +103,11 @@ void KestrelSplitBlock(const SParameterPoint* points, int count, int frames, App
 }
 
 // Applies a point to the machine. Hosts send the values in force again (at the start of
-// playback, after a reload): only a change is one, as a VST 2 host calls setParameter
-// only for a change, so a value sent twice rebuilds nothing and starts no crossfade. A
-// change is one a float can hold, as VST 2 and LV2 hosts carry values: hosts that keep
-// their controls in floats send a default of 0.7 back as 0.69999998…, which those
-// formats take for no change, and so must every format, for the same samples.
+// playback, after a reload): only a change is one (KestrelIsChange), so a value sent
+// twice rebuilds nothing and starts no crossfade.
 inline void KestrelApplyPoint(CKestrel& machine, int index, double value) {
     double held = 0;
-    if (KestrelHostValue(value, &held) &&
-        static_cast<float>(machine.GetProperty(index)) != static_cast<float>(held))
+    if (KestrelHostValue(value, &held) && KestrelIsChange(machine.GetProperty(index), held))
         machine.SetProperty(index, held);
 }
 

@@ -2,6 +2,8 @@
 // LV2). A switch fades between the reverb and the dry input over KestrelBypassFadeMs;
 // bypassed, the input passes at unity and the machine does no work at all; switched
 // back, the machine starts from silence, so no tail from before the bypass comes back.
+// The first piece after a start stands where the switch is wanted then, with no fade:
+// a plug-in started bypassed passes its input at unity from the first sample.
 //   Want, Wanted: any thread (a state load on the UI thread, a point on the audio
 //     thread); an atomic, no lock.
 //   Start: with processing stopped (activation, a rate); no lock.
@@ -28,6 +30,7 @@ public:
         const double frames = std::round(KestrelBypassFadeMs * 0.001 * (rate > 0 ? rate : 0));
         Fade = frames >= 1 ? (frames < 1 << 24 ? static_cast<int>(frames) : 1 << 24) : 1;
         Position = Wanted() ? Fade : 0;
+        Started = true;
     }
 
     // The tail a host should wait for: the machine's, or while bypassed the fade alone.
@@ -40,6 +43,7 @@ public:
              int outChannels, int start, int frames, int* lastBlock = nullptr) {
         const bool bypassed = Wanted();
         const int target = bypassed ? Fade : 0;
+        if (Started) Position = target, Started = false;
         if (Position == 0 && !bypassed)
             return KestrelRunPiece(machine, inputs, inChannels, outputs, outChannels, start, frames,
                                    lastBlock);
@@ -98,6 +102,7 @@ private:
     std::atomic<bool> Wanted_{false};
     int Fade = 441;   // frames of a fade at the rate
     int Position = 0; // 0: the reverb alone; Fade: the dry input alone
+    bool Started = true; // no piece has run since Start: the switch jumps
 };
 
 // The switch's texts, as hosts show and type them: "Off" and "On" (or 0 and 1).

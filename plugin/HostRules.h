@@ -28,6 +28,13 @@ inline bool KestrelHostValue(double value, double* held) {
     return true;
 }
 
+// A change is one a float can hold: hosts that keep their controls in floats send a
+// value in force (0.7) back as 0.69999998…, and VST 2 and LV2 carry floats, so no
+// format may take that for a change if all are to give the same samples.
+inline bool KestrelIsChange(double current, double value) {
+    return static_cast<float>(current) != static_cast<float>(value);
+}
+
 // Runs frames [start, start + frames) of a host's channels through a machine's stereo
 // ports as one block (two channels each way at most; a missing input channel reads
 // silence, a missing output is left alone; a machine without one of the ports skips
@@ -38,8 +45,13 @@ template <typename In, typename Out>
 void KestrelRunPiece(CMachine& machine, CAudioBuffer* line, const CAudioBuffer* result,
                      In* const* inputs, int inChannels, Out* const* outputs, int outChannels,
                      int start, int frames, int* lastBlock = nullptr) {
-    const int hold = std::max(
-        1, std::min(line ? line->Capacity() : frames, result ? result->Capacity() : frames));
+    const int hold =
+        std::min(line ? line->Capacity() : frames, result ? result->Capacity() : frames);
+    if (hold <= 0) { // buffers that hold nothing: silence, rather than no output at all
+        for (int c = 0; c < outChannels && c < 2 && outputs; c++)
+            if (outputs[c]) std::fill(outputs[c] + start, outputs[c] + start + frames, Out(0));
+        return;
+    }
     for (int done = 0; done < frames;) {
         const int n = std::min(frames - done, hold), at = start + done;
         for (int c = 0; c < 2 && line; c++) {

@@ -9,15 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-extern "C" const char* const KestrelPropertyNames[KestrelPropertyCount] = {
-    "Src Left X",  "Src Left Y",  "Src Right X", "Src Right Y", "Dst Left X",
-    "Dst Left Y",  "Dst Right X", "Dst Right Y", "Room Width",  "Room Height",
-    "Wall Absorb", "Feedback",    "Cutoff",      "Gain"};
-
 namespace {
-
-const double Defaults[KestrelPropertyCount] = {0.2, 0.2, 0.8, 0.2, 0.4, 0.8, 0.6,
-                                               0.8, 0.0, 0.0, 0.5, 0.5, 1.0, 0.7};
 
 // Positions lie between 10 % and 90 % of the room's extent. Both constants are
 // single precision, widened.
@@ -40,7 +32,7 @@ CKestrel::CKestrel(CHost* host, SKestrelGraphics* graphics)
       Scratch(static_cast<size_t>(ScratchChunk) * 10, 0.0) {
     PropertyCount = KestrelPropertyCount;
     for (int i = 0; i < KestrelPropertyCount; i++)
-        Values[i].store(Defaults[i], std::memory_order_relaxed);
+        Values[i].store(KestrelParameters[i].Default, std::memory_order_relaxed);
     // Every tap list is sized for the largest tree now, so that no rebuild on the audio
     // thread allocates: a tree's taps never outnumber its nodes.
     for (auto& perSource : TapIndex)
@@ -126,7 +118,7 @@ double CKestrel::TailSamples() const {
 }
 
 double CKestrel::DefaultValue(int index) {
-    return index >= 0 && index < KestrelPropertyCount ? Defaults[index] : 0.0;
+    return index >= 0 && index < KestrelPropertyCount ? KestrelParameters[index].Default : 0.0;
 }
 
 double CKestrel::PropertyToGain(double v) {
@@ -176,18 +168,20 @@ void CKestrel::GetPropertyName(int index, char* text) {
     std::snprintf(text, MachineTextSize, "%s", KestrelPropertyNames[index]);
 }
 
+void CKestrel::GetPropertyShortName(int index, char* text) {
+    if (!text) return;
+    const bool known = index >= 0 && index < KestrelPropertyCount;
+    std::snprintf(text, MachineTextSize, "%s", known ? KestrelParameters[index].ShortName : "");
+}
+
 void CKestrel::GetPropertyValueDisplay(int index, double v, char* text) {
     FormatValue(index, v, GetSampleRate(), text);
 }
 
 const char* CKestrel::Unit(int index) {
-    switch (index) {
-    case KestrelRoomWidth:
-    case KestrelRoomHeight: return "m";
-    case KestrelCutoff: return "Hz";
-    case KestrelGain: return "dB";
-    default: return index >= 0 && index < KestrelPropertyCount ? "%" : "";
-    }
+    return index >= 0 && index < KestrelPropertyCount
+               ? KestrelScaleUnit(KestrelParameters[index].Scale)
+               : "";
 }
 
 bool CKestrel::ParseValue(int index, const char* text, int sampleRate, double* value) {
@@ -196,18 +190,17 @@ bool CKestrel::ParseValue(int index, const char* text, int sampleRate, double* v
     const double x = std::strtod(text, &end);
     if (end == text || !std::isfinite(x)) return false;
     double v;
-    switch (index) {
-    case KestrelRoomWidth:
-    case KestrelRoomHeight: v = (x - 10.0) / 20.0; break;
-    case KestrelGain: v = (x + 40.0) / 60.0; break;
-    case KestrelCutoff: {
+    switch (KestrelParameters[index].Scale) {
+    case EKestrelScale::Metres: v = (x - 10.0) / 20.0; break;
+    case EKestrelScale::Decibels: v = (x + 40.0) / 60.0; break;
+    case EKestrelScale::Cutoff: {
         // The inverse of 440 × 2^(v × (log2(rate / 4 / 440) + 5) − 5).
         if (!(x > 0)) return false;
         const double span = std::log2(KestrelTextRate(sampleRate) * 0.25 / 440.0) + 5.0;
         v = (std::log2(x / 440.0) + 5.0) / span;
         break;
     }
-    default: v = (x + 1e-7) / 100.0; break; // a hair above: the display truncates
+    default: v = (x + 1e-7) / 100.0; break; // percent, a hair above: the display truncates
     }
     *value = std::min(1.0, std::max(0.0, v));
     return true;
@@ -216,25 +209,26 @@ bool CKestrel::ParseValue(int index, const char* text, int sampleRate, double* v
 void CKestrel::FormatValue(int index, double v, int sampleRate, char* text) {
     if (!text) return;
     text[0] = '\0';
-    switch (index) {
-    case KestrelRoomWidth:
-    case KestrelRoomHeight: std::snprintf(text, MachineTextSize, "%.0fm", RoomExtent(v)); break;
-    case KestrelCutoff: {
+    if (index < 0 || index >= KestrelPropertyCount) return;
+    switch (KestrelParameters[index].Scale) {
+    case EKestrelScale::Metres: std::snprintf(text, MachineTextSize, "%.0fm", RoomExtent(v)); break;
+    case EKestrelScale::Cutoff: {
         double f = CFDN::CutoffFrequency(v, KestrelTextRate(sampleRate));
         if (!std::isfinite(f)) f = 0.0;
         std::snprintf(text, MachineTextSize, "%.0fHz", f);
         break;
     }
-    case KestrelGain: std::snprintf(text, MachineTextSize, "%.2fdB", 60.0 * v - 40.0); break;
-    default:
-        if (index >= 0 && index < KestrelPropertyCount) {
-            const double percent = v * 100.0;
-            // Truncated toward zero; the guard keeps a stray value from overflowing int.
-            const int shown =
-                std::isfinite(percent) && std::fabs(percent) < 1e9 ? static_cast<int>(percent) : 0;
-            std::snprintf(text, MachineTextSize, "%i%%", shown);
-        }
+    case EKestrelScale::Decibels:
+        std::snprintf(text, MachineTextSize, "%.2fdB", 60.0 * v - 40.0);
         break;
+    case EKestrelScale::Percent: {
+        const double percent = v * 100.0;
+        // Truncated toward zero; the guard keeps a stray value from overflowing int.
+        const int shown =
+            std::isfinite(percent) && std::fabs(percent) < 1e9 ? static_cast<int>(percent) : 0;
+        std::snprintf(text, MachineTextSize, "%i%%", shown);
+        break;
+    }
     }
 }
 

@@ -12,6 +12,7 @@
 #include "reverb/ImageSource.h"
 #include "reverb/ImageSourcePool.h"
 #include "reverb/KestrelEditor.h"
+#include "reverb/Parameters.h"
 #include "reverb/StereoFIR.h"
 
 #include <atomic>
@@ -19,27 +20,6 @@
 #include <vector>
 
 struct SKestrelGraphics;
-
-enum {
-    KestrelSrcLeftX,
-    KestrelSrcLeftY,
-    KestrelSrcRightX,
-    KestrelSrcRightY,
-    KestrelDstLeftX,
-    KestrelDstLeftY,
-    KestrelDstRightX,
-    KestrelDstRightY,
-    KestrelRoomWidth,
-    KestrelRoomHeight,
-    KestrelWallAbsorb,
-    KestrelFeedback,
-    KestrelCutoff,
-    KestrelGain,
-    KestrelPropertyCount
-};
-
-// Property names in index order.
-extern "C" const char* const KestrelPropertyNames[KestrelPropertyCount];
 
 // Samples by which the network's input trails the early reflections (the first
 // delay-line length); the convolvers' delay lines are never shorter than this.
@@ -60,7 +40,7 @@ constexpr int KestrelTextRate(int sampleRate) {
 
 // Which parts of the editor's state changed since the editor last took it.
 enum : unsigned {
-    KestrelStaleValues = 1, // the 14 property values
+    KestrelStaleValues = 1, // the property values
     KestrelStaleRoom = 2,   // trees, room size and node positions
     KestrelStaleEarly = 4,  // the convolvers' taps
     KestrelStaleLate = 8,   // the delay network's settings
@@ -108,6 +88,7 @@ public:
     // any thread; no lock: limits to [0, 1], ignores NaN and ±inf, stores and marks.
     void SetProperty(int index, double value) override;
     void GetPropertyName(int index, char* text) override;
+    void GetPropertyShortName(int index, char* text) override;
     void GetPropertyValueDisplay(int index, double value, char* text) override;
     // any thread with processing suspended; takes the machine's lock while the
     // convolvers and network are replaced (allocates).
@@ -138,7 +119,7 @@ public:
     // it copied.
     unsigned TakeEditorState(SKestrelEditorState* state);
 
-    // any thread: a property's value in a new machine; 0 outside 0 … 13.
+    // any thread: a property's value in a new machine; 0 for an index it does not have.
     static double DefaultValue(int index);
     // any thread: GetPropertyValueDisplay at a given sample rate (the Cutoff's range
     // follows it), for a format's controller that has no machine of its own.

@@ -2,6 +2,7 @@
 #include "editor/KestrelGUI.h"
 #include "editor/ModelEditor.h"
 #include "platform/Module.h"
+#include "plugin/FormatIds.h"
 #include "reverb/Kestrel.h"
 #include "vst2/OrbisAdapter.h"
 
@@ -53,6 +54,7 @@ AudioEffect* createEffectInstance(audioMasterCallback callback, HINSTANCE module
         if (!Core) Core = new CCore(DetectProcessorFeatures(), callback);
     }
     std::unique_ptr<CKestrel> machine(new CKestrel(Core->Host, &Core->Graphics));
+    machine->SetName(KestrelProductName); // the product string hosts list it by
     auto* adapter = new COrbisAdapter(machine.get(), callback, KestrelUniqueID);
     machine.release(); // the adapter owns it now
     return adapter;

@@ -73,7 +73,9 @@ void COrbisAdapter::setSampleRate(float rate) {
 void COrbisAdapter::setBlockSize(VstInt32 frames) {
     AudioEffect::setBlockSize(frames);
     Machine->SetBlockSamples(frames);
-    Machine->ResizeAudioPorts(frames);
+    // No size (0, or a negative one from a broken host) keeps the buffers there are:
+    // blocks then run in pieces of what they hold.
+    if (frames > 0) Machine->ResizeAudioPorts(frames);
     LastBlockFrames = frames;
 }
 
@@ -85,11 +87,8 @@ void COrbisAdapter::resume() {
 template <typename Sample>
 void COrbisAdapter::Process(Sample** inputs, Sample** outputs, VstInt32 frames) {
     if (frames < 0) frames = 0;
-    // A host that brings more frames than it announced gets bigger buffers first;
-    // the steady path allocates nothing.
-    const int held = std::min(InputPort ? InputPort->AudioBuffer->Capacity() : frames,
-                              OutputPort ? OutputPort->AudioBuffer->Capacity() : frames);
-    if (frames > held) Machine->ResizeAudioPorts(frames);
+    // A host that brings more frames than it announced has them run in pieces the
+    // buffers hold (KestrelRunPiece): nothing is allocated here.
     if (frames == 0) { // no audio: the changes alone, as the formats' flushes
         if (LastBlockFrames != 0) Machine->SetBlockSamples(LastBlockFrames = 0);
         Machine->Work();
@@ -109,7 +108,8 @@ void COrbisAdapter::processDoubleReplacing(double** inputs, double** outputs, Vs
 }
 
 void COrbisAdapter::setParameter(VstInt32 index, float value) {
-    Machine->SetProperty(index, static_cast<double>(value));
+    if (KestrelIsChange(Machine->GetProperty(index), value))
+        Machine->SetProperty(index, static_cast<double>(value));
 }
 
 float COrbisAdapter::getParameter(VstInt32 index) {
@@ -153,7 +153,7 @@ void COrbisAdapter::getParameterDisplay(VstInt32 index, char* text) {
 
 void COrbisAdapter::getParameterName(VstInt32 index, char* text) {
     char scratch[MachineTextSize] = "";
-    Machine->GetPropertyName(index, scratch);
+    Machine->GetPropertyShortName(index, scratch);
     ToHost(text, scratch, ParameterChars);
 }
 
@@ -167,6 +167,7 @@ bool COrbisAdapter::getParameterProperties(VstInt32 index, VstParameterPropertie
     char scratch[MachineTextSize] = "";
     Machine->GetPropertyName(index, scratch);
     ToHost(properties->label, scratch, sizeof properties->label - 1);
+    Machine->GetPropertyShortName(index, scratch);
     ToHost(properties->shortLabel, scratch, ParameterChars);
     return true;
 }
@@ -219,6 +220,11 @@ VstInt32 COrbisAdapter::processEvents(VstEvents* events) {
 
 bool COrbisAdapter::getVendorString(char* text) {
     ToHost(text, "Brightmoor", kVstMaxVendorStrLen - 1);
+    return true;
+}
+
+bool COrbisAdapter::getEffectName(char* text) {
+    ToHost(text, KestrelProductName, kVstMaxEffectNameLen - 1);
     return true;
 }
 

@@ -23,7 +23,8 @@ public:
     // audio thread; the machine's lock for the block
     void processReplacing(float** inputs, float** outputs, VstInt32 frames) override;
     void processDoubleReplacing(double** inputs, double** outputs, VstInt32 frames) override;
-    // any thread; no lock
+    // any thread; no lock. A value a float cannot tell from the one in force is no
+    // change (hosts send the values in force again), as in every other format.
     void setParameter(VstInt32 index, float value) override;
     float getParameter(VstInt32 index) override;
     void setParameterAutomated(VstInt32 index, float value) override;
@@ -37,8 +38,8 @@ public:
     void getParameterName(VstInt32 index, char* text) override;
     // any thread; no lock. Every parameter can be automated (the editor sends automation).
     bool canParameterBeAutomated(VstInt32 index) override;
-    // any thread; no lock: the full name as the label, the 7-character one as the short
-    // label, no flags or ranges (hosts that show only short names confuse "Src Lef" four times).
+    // any thread; no lock: the full name as the label, the short one as the short label,
+    // no flags or ranges.
     bool getParameterProperties(VstInt32 index, VstParameterProperties* properties) override;
     bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) override;
     bool beginSetProgram() override;
@@ -48,7 +49,9 @@ public:
     // audio thread: note on/off into the first port's control buffer, if it has one.
     VstInt32 processEvents(VstEvents* events) override;
     bool getVendorString(char* text) override;
-    // any thread: the project's version, as the effect record's (1.2.0 is 1200).
+    // any thread: the name hosts list the effect by, as every format's ("BM Kestrel").
+    bool getEffectName(char* text) override;
+    // any thread: the project's version, as the effect record's (1.2.0 is 0x010200).
     VstInt32 getVendorVersion() override { return KESTREL_VST2_VERSION; }
     bool getProductString(char* text) override;
 

@@ -50,14 +50,24 @@ tresult PLUGIN_API CController::queryInterface(const TUID iid, void** obj) {
 }
 
 tresult PLUGIN_API CController::notify(IMessage* message) {
-    int64 rate = 0;
-    if (!ReadMessage(message, RateMessage, RateAttribute, rate)) return kResultFalse;
-    if (rate > 0 && rate <= 0x7FFFFFFF) Rate = static_cast<int>(rate);
+    int64 said = 0;
+    if (ReadMessage(message, UnheardMessage, UnheardAttribute, said)) {
+        Unheard = CUnheard::Find(said);
+        return kResultOk;
+    }
+    if (!ReadMessage(message, RateMessage, RateAttribute, said)) return kResultFalse;
+    if (said > 0 && said <= 0x7FFFFFFF) Rate = static_cast<int>(said);
     return kResultOk;
+}
+
+void CController::Take(int index, double value) {
+    Values[index] = value;
+    if (Unheard) Unheard->Set(index, value);
 }
 
 tresult PLUGIN_API CController::terminate() {
     Link.Forget();
+    Unheard.reset();
     if (Handler) Handler->release();
     Handler = nullptr;
     return kResultOk;
@@ -133,7 +143,7 @@ tresult PLUGIN_API CController::getParameterInfo(int32 index, ParameterInfo& inf
         return kResultOk;
     }
     ToUtf16(info.title, KestrelPropertyNames[index]);
-    ToUtf16(info.shortTitle, 128, KestrelPropertyNames[index], 7); // the VST 2 names' limit
+    ToUtf16(info.shortTitle, KestrelParameters[index].ShortName);
     ToUtf16(info.units, CKestrel::Unit(index));
     info.stepCount = 0;
     info.defaultNormalizedValue = CKestrel::DefaultValue(index);
@@ -183,7 +193,7 @@ tresult PLUGIN_API CController::setParamNormalized(ParamID id, ParamValue value)
         // Only a change of program is one: hosts send the value in force again.
         const int program = KestrelProgramOf(held);
         if (program == KestrelProgramOf(Values[id])) return kResultOk;
-        Values[id] = ProgramNormalized(program);
+        Take(KestrelProgramIndex, ProgramNormalized(program));
         // The values that change reach the host as edits, which it shows, records and
         // saves with the session. (A restartComponent from here deadlocks hosts that call
         // this under a lock their handler takes; changes the processor would report
@@ -191,7 +201,7 @@ tresult PLUGIN_API CController::setParamNormalized(ParamID id, ParamValue value)
         for (int i = 0; i < KestrelPropertyCount; i++) {
             const double v = KestrelProgramValue(program, i);
             if (v == Values[i]) continue;
-            Values[i] = v;
+            Take(i, v);
             if (Handler) {
                 Handler->beginEdit(static_cast<ParamID>(i));
                 Handler->performEdit(static_cast<ParamID>(i), v);
@@ -202,8 +212,7 @@ tresult PLUGIN_API CController::setParamNormalized(ParamID id, ParamValue value)
     }
     const double v = id == KestrelBypassIndex ? (held >= 0.5 ? 1 : 0) : held;
     // A change of the host's own is marked; the host echoing a value back is none.
-    if (id <= KestrelBypassIndex && v != Values[id]) Edited |= 1u << id;
-    Values[id] = v;
+    if (id <= KestrelBypassIndex && v != Values[id]) Edited |= 1u << id, Take(id, v);
     return kResultOk;
 }
 
@@ -264,7 +273,7 @@ void CController::BeginEdit(int index) {
 }
 
 void CController::PerformEdit(int index, double value) {
-    Values[index] = value;
+    Take(index, value);
     Edited |= 1u << index;
     if (Handler) Handler->performEdit(static_cast<ParamID>(index), value);
 }

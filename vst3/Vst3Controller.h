@@ -11,6 +11,7 @@
 #include "vst3/Vst3Connection.h"
 #include "vst3/Vst3Editing.h"
 #include "vst3/Vst3Object.h"
+#include "vst3/Vst3Unheard.h"
 
 namespace KestrelVst3 {
 
@@ -64,7 +65,7 @@ public:
     IPlugView* PLUGIN_API createView(FIDString name) override;
 
     // The processor's connection: it tells the rate it runs at, for the texts and the
-    // editor.
+    // editor, and the token of the values this side took that it has not heard yet.
     tresult PLUGIN_API connect(IConnectionPoint* other) override { return Link.Connect(other); }
     tresult PLUGIN_API disconnect(IConnectionPoint* other) override {
         return Link.Disconnect(other);
@@ -109,6 +110,8 @@ private:
     // A property block's values into the parameters; a bad block changes nothing. own:
     // the controller's own state (above), else the processor's.
     tresult TakeValues(IBStream* state, bool own);
+    // A value taken here: stored, and told to the processor until it hears it from the host.
+    void Take(int index, double value);
 
     double Values[KestrelPointKinds]; // then the bypass switch, 0 or 1, and the program
     // The processor's rate, as its messages tell; the Cutoff's texts and the editor use it.
@@ -117,6 +120,7 @@ private:
     // Bit i: value i (the bypass switch too) was set here since the processor's state came.
     uint32_t Edited = 0;
     CConnection Link;
+    std::shared_ptr<CUnheard> Unheard; // the connected processor's, once it tells
     IComponentHandler* Handler = nullptr;
 };
 

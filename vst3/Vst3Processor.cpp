@@ -47,6 +47,7 @@ tresult PLUGIN_API CProcessor::initialize(FUnknown* context) {
         if (Machine) return kResultFalse;
         Link.Begin(context);
         Machine = std::make_unique<CKestrel>(&Host, nullptr);
+        Unheard = CUnheard::Make(&UnheardToken);
         Machine->ResizeAudioPorts(Host.Block);
         Points.Reserve(static_cast<int>(MostPoints));
         return kResultOk;
@@ -59,6 +60,7 @@ tresult PLUGIN_API CProcessor::initialize(FUnknown* context) {
 tresult PLUGIN_API CProcessor::terminate() {
     Link.Forget();
     Machine.reset();
+    Unheard.reset();
     return kResultOk;
 }
 
@@ -105,6 +107,7 @@ tresult PLUGIN_API CProcessor::setState(IBStream* state) {
         Bypass.Want(switches.Bypassed);
         Program.store(std::min(switches.Program, KestrelProgramCount - 1),
                       std::memory_order_relaxed);
+        Unheard->Heard();
         return kResultOk;
     } catch (...) {
         return kInternalError;
@@ -114,12 +117,23 @@ tresult PLUGIN_API CProcessor::setState(IBStream* state) {
 tresult PLUGIN_API CProcessor::getState(IBStream* state) {
     try {
         if (!Machine) return kNotInitialized;
-        std::vector<unsigned char> bytes = KestrelWriteState(Machine.get());
-        KestrelAppendSwitches(bytes, {Bypass.Wanted(), Program.load(std::memory_order_relaxed)});
-        return WriteAll(state, bytes) ? kResultOk : kResultFalse;
+        return WriteAll(state, StateBytes()) ? kResultOk : kResultFalse;
     } catch (...) {
         return kInternalError;
     }
+}
+
+std::vector<unsigned char> CProcessor::StateBytes() const {
+    double values[KestrelPropertyCount];
+    for (int i = 0; i < KestrelPropertyCount; i++)
+        if (!Unheard->Get(i, &values[i])) values[i] = Machine->GetProperty(i);
+    double bypass = Bypass.Wanted() ? 1 : 0, program = 0;
+    Unheard->Get(KestrelBypassIndex, &bypass);
+    std::vector<unsigned char> bytes = KestrelWriteValues(values, KestrelPropertyCount);
+    KestrelAppendSwitches(bytes, {bypass >= 0.5, Unheard->Get(KestrelProgramIndex, &program)
+                                                      ? KestrelProgramOf(program)
+                                                      : Program.load(std::memory_order_relaxed)});
+    return bytes;
 }
 
 tresult PLUGIN_API CProcessor::setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
@@ -161,7 +175,9 @@ tresult PLUGIN_API CProcessor::setupProcessing(ProcessSetup& setup) {
 
 tresult PLUGIN_API CProcessor::connect(IConnectionPoint* other) {
     const tresult result = Link.Connect(other);
-    if (result == kResultTrue) TellRate(); // connected after the setup
+    if (result != kResultTrue) return result;
+    TellRate(); // connected after the setup
+    Link.Send(UnheardMessage, UnheardAttribute, UnheardToken);
     return result;
 }
 
@@ -195,6 +211,7 @@ tresult PLUGIN_API CProcessor::process(ProcessData& data) {
     try {
         if (!Machine) return kNotInitialized;
         const int frames = std::max(0, data.numSamples);
+        Unheard->Heard(); // the host has queued what the controller took before this call
         GatherPoints(data.inputParameterChanges, frames);
         auto apply = [this](int index, double value) {
             if (index != KestrelProgramIndex)

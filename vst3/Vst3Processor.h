@@ -14,6 +14,7 @@
 #include "vst3/Vst3Audio.h"
 #include "vst3/Vst3Connection.h"
 #include "vst3/Vst3Object.h"
+#include "vst3/Vst3Unheard.h"
 
 #include <atomic>
 #include <memory>
@@ -64,7 +65,8 @@ public:
 
     uint32 PLUGIN_API getProcessContextRequirements() override { return 0; }
 
-    // UI thread: the controller's connection; the rate travels over it.
+    // UI thread: the controller's connection; the rate and the token of the values the
+    // controller took that this side has not heard yet (CUnheard) travel over it.
     tresult PLUGIN_API connect(IConnectionPoint* other) override;
     tresult PLUGIN_API disconnect(IConnectionPoint* other) override {
         return Link.Disconnect(other);
@@ -76,6 +78,8 @@ private:
     void TellRate() {
         if (RateSet) Link.Send(RateMessage, RateAttribute, Host.Rate);
     }
+    // UI thread: the state's values, the controller's unheard ones in place of the machine's.
+    std::vector<unsigned char> StateBytes() const;
 
     CFixedHost Host{44100, 1024}; // the machine's: the last setup's rate and largest block
     std::unique_ptr<CKestrel> Machine;
@@ -85,6 +89,8 @@ private:
     // that a host sending it again changes nothing. Audio thread; setState too.
     std::atomic<int> Program{0};
     CConnection Link;
+    std::shared_ptr<CUnheard> Unheard; // from initialize on
+    int64_t UnheardToken = 0;
     bool RateSet = false; // setupProcessing has named a rate: the controller hears of it
 };
 

@@ -176,6 +176,7 @@ TEST_F(SAdapterFixture, FrameCountRules) {
     std::vector<float> a(1024, 1.0f), b(1024, 1.0f), x(1024), y(1024);
     float* in[2] = {a.data(), b.data()};
     float* out[2] = {x.data(), y.data()};
+    e->dispatcher(e, effSetBlockSize, 0, 256, nullptr, 0);
     e->processReplacing(e, in, out, 256);
     e->processReplacing(e, in, out, 256);
     EXPECT_EQ(Machine->BlockCalls, std::vector<int>({256}));
@@ -186,9 +187,10 @@ TEST_F(SAdapterFixture, FrameCountRules) {
     EXPECT_EQ(y[0], -1.0f);
     e->processReplacing(e, in, out, 0);
     EXPECT_EQ(Machine->WorkCalls, 4) << "Work runs even for no frames";
-    e->processReplacing(e, in, out, 1024); // more than the 512 announced
+    e->processReplacing(e, in, out, 1024); // more than the 512 announced: two pieces
     EXPECT_EQ(x[1023], 2.0f);
-    EXPECT_GE(Machine->Ports[2]->AudioBuffer->Capacity(), 1024);
+    EXPECT_EQ(Machine->WorkCalls, 6);
+    EXPECT_EQ(Machine->Ports[2]->AudioBuffer->Capacity(), 512) << "nothing allocated";
 }
 
 TEST_F(SAdapterFixture, ClosingWithTheEditorOpenHidesItOnce) {

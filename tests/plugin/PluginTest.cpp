@@ -61,7 +61,7 @@ TEST_F(Plugin, TheEffectRecord) {
     EXPECT_EQ(Effect->numPrograms, 0);
     EXPECT_EQ(Effect->numInputs, 2);
     EXPECT_EQ(Effect->numOutputs, 2);
-    EXPECT_EQ(Effect->version, KESTREL_VST2_VERSION) << "the project's version, 1.2.0 as 1200";
+    EXPECT_EQ(Effect->version, KESTREL_VST2_VERSION) << "the project's version, a byte a part";
     EXPECT_EQ(Effect->ioRatio, 1.0f);
     for (char c : Effect->future)
         EXPECT_EQ(c, 0);
@@ -77,9 +77,9 @@ TEST_F(Plugin, TheEffectRecord) {
 }
 
 TEST_F(Plugin, StringsAreCutToTheInterfaceSizes) {
-    EXPECT_EQ(Text(Host, Effect, effGetParamName, 8, 8), "Room Wi");
-    EXPECT_EQ(Text(Host, Effect, effGetParamName, 0, 8), "Src Lef");
-    EXPECT_EQ(Text(Host, Effect, effGetParamName, 1, 8), "Src Lef");
+    EXPECT_EQ(Text(Host, Effect, effGetParamName, 8, 8), "Width");
+    EXPECT_EQ(Text(Host, Effect, effGetParamName, 0, 8), "SrcL X");
+    EXPECT_EQ(Text(Host, Effect, effGetParamName, 1, 8), "SrcL Y");
     EXPECT_EQ(Text(Host, Effect, effGetParamName, 13, 8), "Gain");
     EXPECT_EQ(Text(Host, Effect, effGetParamName, 99, 8), "");
     EXPECT_EQ(Text(Host, Effect, effGetParamLabel, 3, 8), "");
@@ -90,10 +90,10 @@ TEST_F(Plugin, StringsAreCutToTheInterfaceSizes) {
     VstIntPtr answer = -1;
     EXPECT_EQ(Text(Host, Effect, effGetVendorString, 0, 64, &answer), "Brightmoor");
     EXPECT_EQ(answer, 1);
-    EXPECT_EQ(Text(Host, Effect, effGetProductString, 0, 64, &answer), "");
-    EXPECT_EQ(answer, 0);
-    EXPECT_EQ(Text(Host, Effect, effGetEffectName, 0, 32, &answer), "");
-    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(Text(Host, Effect, effGetProductString, 0, 64, &answer), "BM Kestrel");
+    EXPECT_EQ(answer, 1);
+    EXPECT_EQ(Text(Host, Effect, effGetEffectName, 0, 32, &answer), "BM Kestrel");
+    EXPECT_EQ(answer, 1);
     EXPECT_EQ(Text(Host, Effect, effGetProgramName, 0, 24), "");
     EXPECT_EQ(Text(Host, Effect, effGetProgramNameIndexed, 0, 24, &answer), "");
     EXPECT_EQ(answer, 1);
@@ -143,7 +143,7 @@ TEST_F(Plugin, HostsAreToldEveryParameterAutomatesAndItsFullName) {
     std::memset(&properties, 0x55, sizeof properties);
     ASSERT_EQ(Host.Dispatch(Effect, effGetParameterProperties, 1, 0, &properties), 1);
     EXPECT_STREQ(properties.label, "Src Left Y");
-    EXPECT_STREQ(properties.shortLabel, "Src Lef");
+    EXPECT_STREQ(properties.shortLabel, "SrcL Y");
     EXPECT_EQ(properties.flags, 0);
     EXPECT_EQ(Host.Dispatch(Effect, effGetParameterProperties, 14, 0, &properties), 0);
 }

@@ -193,8 +193,7 @@ TEST(Render, MistakesGetOneClearLineAndAFailingStatus) {
     } cases[] = {
         {"/nonexistent/in.wav " + Temp("x.wav"), 1, "cannot read '/nonexistent/in.wav'"},
         {"--param 'Loudness=0.5' --list-params", 1, "unknown parameter 'Loudness'"},
-        {"--param 'Src Lef=0.5' --list-params", 1,
-         "fits more than one: 0 (Src Left X), 1 (Src Left Y); use the index or the full name"},
+        {"--param 'Src Lef=0.5' --list-params", 1, "unknown parameter 'Src Lef'"},
         {"--param 'Gain=loud' --list-params", 2, "bad value 'loud' for parameter 'Gain'"},
         {"--param 'Gain=1.5' --list-params", 2, "bad value '1.5'"},
         {"--param 99=0.5 --list-params", 1, "no parameter 99"},

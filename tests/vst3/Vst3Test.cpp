@@ -343,7 +343,7 @@ TEST(Vst3, ParametersAndTheirTextsRoundTrip) {
     ParameterInfo info{};
     ASSERT_EQ(p.Controller->getParameterInfo(8, info), kResultOk);
     EXPECT_EQ(Text(info.title), "Room Width");
-    EXPECT_EQ(Text(info.shortTitle), "Room Wi");
+    EXPECT_EQ(Text(info.shortTitle), "Width");
     EXPECT_EQ(Text(info.units), "m");
     EXPECT_EQ(info.id, 8u);
     EXPECT_TRUE(info.flags & kCanAutomate);

@@ -17,14 +17,6 @@
 
 namespace {
 
-// "Src Left X" is port symbol "src_left_x".
-std::string Symbol(const char* name) {
-    std::string s;
-    for (const char* c = name; *c; c++)
-        s += *c == ' ' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
-    return s;
-}
-
 // 0.2 as "0.2", 1 as "1.0": a Turtle decimal.
 std::string Decimal(double v) {
     char text[32];
@@ -84,7 +76,7 @@ void WritePreset(const std::string& folder, const SKestrelPreset& p) {
                  Prefixes, PresetUri(p).c_str(), KestrelLv2Uri, p.Name, BankUri(p.Bank).c_str());
     for (int i = 0; i < KestrelPropertyCount; i++)
         std::fprintf(f, "        lv2:symbol \"%s\" ;\n        pset:value %s\n    ]%s",
-                     Symbol(KestrelPropertyNames[i]).c_str(), FloatText(p.Values[i]).c_str(),
+                     KestrelParameters[i].Symbol, FloatText(p.Values[i]).c_str(),
                      i + 1 < KestrelPropertyCount ? " , [\n" : " .\n");
     Close(f, path);
 }
@@ -163,8 +155,8 @@ int main(int argc, char** argv) {
                     "        lv2:symbol \"%s\" ;\n        lv2:name \"%s\" ;\n"
                     "        lv2:default %s ;\n        lv2:minimum 0.0 ;\n"
                     "        lv2:maximum 1.0\n    ]%s",
-                    KestrelAudioPorts + i, Symbol(KestrelPropertyNames[i]).c_str(),
-                    KestrelPropertyNames[i], Decimal(CKestrel::DefaultValue(i)).c_str(), " , [\n");
+                    KestrelAudioPorts + i, KestrelParameters[i].Symbol, KestrelPropertyNames[i],
+                    Decimal(CKestrel::DefaultValue(i)).c_str(), " , [\n");
     // The host's bypass switch: hosts that know the designation show it as their own.
     std::printf(
         "        a lv2:InputPort, lv2:ControlPort ;\n        lv2:index %u ;\n"
