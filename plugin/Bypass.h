@@ -100,8 +100,8 @@ private:
     }
 
     std::atomic<bool> Wanted_{false};
-    int Fade = 441;   // frames of a fade at the rate
-    int Position = 0; // 0: the reverb alone; Fade: the dry input alone
+    int Fade = 441;      // frames of a fade at the rate
+    int Position = 0;    // 0: the reverb alone; Fade: the dry input alone
     bool Started = true; // no piece has run since Start: the switch jumps
 };
 

@@ -131,8 +131,8 @@ std::vector<unsigned char> CProcessor::StateBytes() const {
     Unheard->Get(KestrelBypassIndex, &bypass);
     std::vector<unsigned char> bytes = KestrelWriteValues(values, KestrelPropertyCount);
     KestrelAppendSwitches(bytes, {bypass >= 0.5, Unheard->Get(KestrelProgramIndex, &program)
-                                                      ? KestrelProgramOf(program)
-                                                      : Program.load(std::memory_order_relaxed)});
+                                                     ? KestrelProgramOf(program)
+                                                     : Program.load(std::memory_order_relaxed)});
     return bytes;
 }
 
