@@ -57,7 +57,9 @@ enum class EHost {
     Scale,
     Tail,
     Bypass,
-    Presets
+    Presets,
+    Names,      // the short names hosts read are distinct and within their field
+    SavedUnrun, // values and a program set, then saved and restored with no block between
 };
 // The host's bypass switch travels as a point of the index after the fourteen (LV2's
 // driver turns it into its lv2:enabled port, of the opposite sense).
@@ -108,6 +110,8 @@ public:
     virtual std::optional<uint32_t> Tail() { return std::nullopt; }
     // The format's display text of a value (none: the format has no texts).
     virtual std::optional<std::string> Text(int, double) { return std::nullopt; }
+    // The names of at most 7 characters the format hands hosts that read no longer ones.
+    virtual std::vector<std::string> ShortNames() { return {}; }
 };
 
 // How a host without sample-accurate points runs a block: split at every point's offset,
@@ -124,7 +128,8 @@ void SplitAtPoints(std::vector<SPoint> points, int n, const std::function<void(i
     }
 }
 
-// The VST 2 build: what every cell must equal. setParameter only for a change, as hosts do.
+// The VST 2 build: what every cell must equal. setParameter for every value, as hosts send
+// all of a preset's: one a float holds the same is no change there either.
 class CVst2 : public CFormat {
 public:
     void Start(int rate, int block) override {
@@ -140,8 +145,7 @@ public:
         if (Effect) Host.Close(Effect);
     }
     void Set(int index, double value) {
-        if (Effect->getParameter(Effect, index) != static_cast<float>(value))
-            Effect->setParameter(Effect, index, static_cast<float>(value));
+        Effect->setParameter(Effect, index, static_cast<float>(value));
     }
     void Run(float* l, float* r, int n) {
         float* io[2] = {l, r};
@@ -152,7 +156,16 @@ public:
     void Reset() override { Stop(), Host.Dispatch(Effect, effMainsChanged, 0, 1); }
     bool Has(EHost h) const override {
         return h == EHost::RateChange || h == EHost::Reset || h == EHost::Reactivate ||
-               h == EHost::OutOfRange || h == EHost::Scale;
+               h == EHost::OutOfRange || h == EHost::Scale || h == EHost::Names;
+    }
+    std::vector<std::string> ShortNames() override {
+        std::vector<std::string> names;
+        for (int i = 0; i < Count; i++) {
+            char name[64] = "";
+            Host.Dispatch(Effect, effGetParamName, i, 0, name);
+            names.push_back(name);
+        }
+        return names;
     }
     void Check(EHost h, double scale) override {
         if (h == EHost::OutOfRange) {
@@ -355,6 +368,16 @@ public:
     }
     bool Has(EHost) const override { return true; }
     void Check(EHost h, double scale) override;
+    std::vector<std::string> ShortNames() override {
+        std::vector<std::string> names;
+        for (int i = 0; i < Count; i++) {
+            ParameterInfo info{};
+            Controller->getParameterInfo(i, info);
+            names.emplace_back(info.shortTitle,
+                               std::find(info.shortTitle, info.shortTitle + 128, 0));
+        }
+        return names;
+    }
 
     std::optional<std::string> Text(int index, double value) override {
         String128 text{};
@@ -484,6 +507,31 @@ void CVst3::Check(EHost h, double scale) {
         EXPECT_NE(Controller->getParamStringByValue(Count + 2, 0.5, text), kResultOk);
     } else if (h == EHost::Tail) {
         EXPECT_TRUE(TailGrowsWithFeedback(*this, [this] { return Processor->getTailSamples(); }));
+    } else if (h == EHost::SavedUnrun) {
+        // As hosts built on the most common framework save and restore: the processor's
+        // state, then the controller's; on restore the controller is read back before its
+        // own state comes, and never after.
+        std::vector<SPoint> program;
+        int at = 0;
+        ChoosePreset(2, program, 0, &at);
+        Controller->setParamNormalized(0, 0.375);
+        Controller->setParamNormalized(BypassIndex, 1);
+        std::vector<double> wanted(BypassIndex + 1);
+        for (int i = 0; i <= BypassIndex; i++)
+            wanted[i] = Controller->getParamNormalized(static_cast<ParamID>(i));
+        SStream processor, controller;
+        Component->getState(&processor);
+        Controller->getState(&controller);
+        for (int i = 0; i <= BypassIndex; i++) // moved again before the restore
+            Controller->setParamNormalized(static_cast<ParamID>(i), 0.5);
+        Component->setState(&processor);
+        processor.At = 0;
+        Controller->setComponentState(&processor);
+        for (int i = 0; i <= BypassIndex; i++)
+            EXPECT_EQ(Controller->getParamNormalized(static_cast<ParamID>(i)), wanted[i])
+                << "parameter " << i;
+        Controller->setState(&controller);
+        EXPECT_EQ(Value(0), 0.375) << "the processor has it too";
     } else if (h == EHost::NoRunLoop) {
         IPlugView* view = Controller->createView("editor");
         ASSERT_NE(view, nullptr);
@@ -619,7 +667,10 @@ public:
         stream.Piece = kind == EState::Pieces1 ? 1 : kind == EState::Pieces4096 ? 4096 : 7;
         return Instance->State->load(Instance->Plugin, &stream.In);
     }
-    bool Has(EHost h) const override { return h != EHost::Buses && h != EHost::NoRunLoop; }
+    bool Has(EHost h) const override {
+        return h != EHost::Buses && h != EHost::NoRunLoop && h != EHost::Names &&
+               h != EHost::SavedUnrun;
+    }
     void Check(EHost h, double scale) override {
         const clap_plugin_t* p = Instance->Plugin;
         if (h == EHost::OutOfRange) {
@@ -788,7 +839,9 @@ const std::vector<SCase>& Cases() {
                                                        {"RefusedBuses", EHost::Buses},
                                                        {"OutOfRange", EHost::OutOfRange},
                                                        {"NoRunLoop", EHost::NoRunLoop},
-                                                       {"Tail", EHost::Tail}};
+                                                       {"Tail", EHost::Tail},
+                                                       {"ShortNames", EHost::Names},
+                                                       {"SavedUnrun", EHost::SavedUnrun}};
         for (auto [name, kind] : hosts)
             add(name, 44100, 512, EPoints::Dense).Host = kind;
         for (int rate : {44100, 96000})
@@ -987,6 +1040,13 @@ void CheckBypass(CFormat& format, CVst2& reference, const SCase& c) {
     }
     EXPECT_EQ(format.Value(BypassIndex), 0);
     RunBoth(format, reference, c, 4, EPoints::None, 11);
+    // Started, then bypassed before the first block runs (LV2 hosts that start a plug-in
+    // disabled): the input from the first sample, no fade.
+    format.Stop(), format.Start(c.Rate, c.Block);
+    std::vector<float> first = Noise(static_cast<size_t>(n), 70), second(first);
+    const std::vector<float> dry(first);
+    format.Process(first.data(), second.data(), n, {{0, BypassIndex, 1}});
+    EXPECT_TRUE(first == dry && second == dry) << "started bypassed";
 }
 
 // The factory presets: listed with their names and banks, each chosen as the format's
@@ -1000,6 +1060,9 @@ void CheckPresets(CFormat& format, CVst2& reference, const SCase& c) {
         EXPECT_EQ(listed[n].Name, KestrelPresets[n].Name);
         EXPECT_EQ(listed[n].Bank, KestrelPresetBanks[KestrelPresets[n].Bank]);
     }
+    // A VST 2 host sends every value of a preset, those in force too: no change there.
+    for (int i = 0; i < Count; i++)
+        reference.Set(i, CLv2::CKestrelDefault(i));
     RunBoth(format, reference, c, 2, EPoints::Dense, 12);
     for (int n = -1; n < KestrelPresetCount; n++) {
         std::vector<double> before(Count);
@@ -1050,6 +1113,15 @@ TEST_P(Matrix, EqualsTheVst2Build) {
     if (c.Host) {
         const EHost h = *c.Host;
         if (h == EHost::Bypass) return CheckBypass(*format, reference, c);
+        if (h == EHost::Names) {
+            const std::vector<std::string> names = format->ShortNames();
+            ASSERT_EQ(names.size(), static_cast<size_t>(Count));
+            for (const std::string& name : names) {
+                EXPECT_TRUE(!name.empty() && name.size() <= 7) << name;
+                EXPECT_EQ(std::count(names.begin(), names.end(), name), 1) << name;
+            }
+            return;
+        }
         if (h == EHost::Presets) return CheckPresets(*format, reference, c);
         if (h == EHost::RateChange || h == EHost::Reset || h == EHost::Reactivate) {
             RunBoth(*format, reference, c, 4, EPoints::Dense, 3);
@@ -1073,7 +1145,8 @@ TEST_P(Matrix, EqualsTheVst2Build) {
             }
         } else {
             format->Check(h, c.Scale);
-            if (h != EHost::Tail) RunBoth(*format, reference, c, 3, EPoints::Dense, 5);
+            if (h != EHost::Tail && h != EHost::SavedUnrun)
+                RunBoth(*format, reference, c, 3, EPoints::Dense, 5);
         }
         return;
     }
