@@ -60,6 +60,8 @@ TEST(Heap, NoProcessCallAllocatesUnderAutomationOfAnyParameter) {
                 << "parameter " << index << ", double, 37 frames";
             EXPECT_EQ(HeapCallsWhileAutomating<float>(e, index, 512, 5), 0)
                 << "parameter " << index << ", 512 frames";
+            EXPECT_EQ(HeapCallsWhileAutomating<float>(e, index, 1500, 2), 0)
+                << "parameter " << index << ", more frames than the host announced";
         }
         if (editor) host.Dispatch(e, effEditClose);
         host.Close(e);
