@@ -23,7 +23,7 @@ for n = 1, tracks do
   elseif kind == "vst3" then
     p = ARDOUR.LuaAPI.new_plugin(s, "565354424D4B53626D6B65737472656C", ARDOUR.PluginType.VST3, "")
   elseif kind == "vst2" then
-    p = ARDOUR.LuaAPI.new_plugin(s, "BMKestrel", ARDOUR.PluginType.LXVST, "")
+    p = ARDOUR.LuaAPI.new_plugin(s, "BM Kestrel", ARDOUR.PluginType.LXVST, "")
   else
     p = ARDOUR.LuaAPI.new_plugin(s, "urn:brightmoor:kestrel", ARDOUR.PluginType.LV2, "")
   end
