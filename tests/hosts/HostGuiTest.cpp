@@ -146,7 +146,7 @@ public:
         desktop.Keys(Main, "ctrl+s");
         Sleep(1500);
         return Found(Work + "/s/s.ardour",
-                     "Controllable name=\"Feedbac[^\"]*\"[^>]* value=\"([0-9.e-]+)\"");
+                     "Controllable name=\"Feedb[^\"]*\"[^>]* value=\"([0-9.e-]+)\"");
     }
     int Quit(CDesktop& desktop) override {
         desktop.Keys(Main, "ctrl+s");
