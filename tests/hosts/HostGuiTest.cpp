@@ -37,14 +37,17 @@ double Found(const std::string& file, const std::string& pattern) {
 }
 
 // Every value as a host that keeps them in floats holds them (the defaults but those
-// given): the editor draws what the plug-in was given.
-std::vector<std::pair<int, double>> InFloats(const std::map<int, double>& set) {
+// given): the editor draws what the plug-in was given. floats false: what a plug-in
+// holds that takes a float equal to its value in force for no change (VST 2 in Ardour,
+// which sends every value after loading).
+std::vector<std::pair<int, double>> InFloats(const std::map<int, double>& set, bool floats = true) {
     static const double defaults[] = {0.2, 0.2, 0.8, 0.2, 0.4, 0.8, 0.6,
                                       0.8, 0,   0,   0.5, 0.5, 1,   0.7};
     std::vector<std::pair<int, double>> values;
     for (int i = 0; i < 14; i++) {
         const auto at = set.find(i);
-        values.push_back({i, static_cast<float>(at != set.end() ? at->second : defaults[i])});
+        const double v = at != set.end() ? at->second : defaults[i];
+        values.push_back({i, floats ? static_cast<float>(v) : v});
     }
     return values;
 }
@@ -77,7 +80,7 @@ public:
 class CArdour : public CHost {
 public:
     explicit CArdour(std::string kind) : Kind(std::move(kind)) {
-        Values = InFloats({{8, 0.5}, {11, 0.25}});
+        Values = InFloats({{8, 0.5}, {11, 0.25}}, Kind != "vst2");
     }
     bool Launch(CDesktop& desktop, const std::string& work) override {
         Work = work;
