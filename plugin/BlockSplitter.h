@@ -30,13 +30,19 @@ struct SParameterPoint {
 };
 
 // Sorts points by offset, keeping the order of points at one offset (so that a
-// parameter's later point still wins): an insertion sort, which allocates nothing and is
-// quick on what hosts send, points in order or nearly.
+// parameter's later point still wins), but for a program, which goes first at its offset:
+// values a host sends with a program (as it fuzzes or restores every parameter) are the
+// values it shows, and they stand over the program's. An insertion sort, which allocates
+// nothing and is quick on what hosts send, points in order or nearly.
 inline void KestrelSortPoints(SParameterPoint* points, int count) {
+    auto before = [](const SParameterPoint& a, const SParameterPoint& b) {
+        return a.Offset < b.Offset || (a.Offset == b.Offset && a.Index == KestrelProgramIndex &&
+                                       b.Index != KestrelProgramIndex);
+    };
     for (int i = 1; i < count; i++) {
         const SParameterPoint p = points[i];
         int j = i;
-        for (; j > 0 && points[j - 1].Offset > p.Offset; j--)
+        for (; j > 0 && before(p, points[j - 1]); j--)
             points[j] = points[j - 1];
         points[j] = p;
     }

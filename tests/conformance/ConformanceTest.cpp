@@ -1094,6 +1094,18 @@ void CheckPresets(CFormat& format, CVst2& reference, const SCase& c) {
         }
         EXPECT_EQ(format.Value(8), 0.125);
     }
+    // A value and a program at one frame, the program after it (a host setting every
+    // parameter at once): the value the host shows stands over the program's.
+    std::vector<SPoint> both{{0, 9, 0.375}}, expected;
+    int at = 0;
+    if (!format.ChoosePreset(0, both, 0, &at) || both.size() < 2) return; // program points
+    for (int i = 0; i < Count; i++)
+        expected.push_back({0, i, i == 9 ? 0.375 : KestrelPresets[0].Values[i]});
+    std::vector<float> l = Noise(static_cast<size_t>(c.Block), 80), r(l), rl(l), rr(l);
+    format.Process(l.data(), r.data(), c.Block, both);
+    RunPieces(reference, rl.data(), rr.data(), c.Block, expected, format.Merges());
+    ASSERT_TRUE(l == rl && r == rr);
+    EXPECT_EQ(format.Value(9), 0.375);
 }
 
 struct SCell {
