@@ -32,12 +32,10 @@ enum class EKestrelScale {
     Decibels, // "-3.00dB": 60 v − 40
 };
 
-// The longest name VST 2 hosts read (kVstMaxParamStrLen less its terminator).
-constexpr int KestrelShortNameChars = 7;
-
 struct SKestrelParameter {
-    // At most KestrelShortNameChars, all distinct: hosts that store settings by name
-    // (Audacity, MusE) lose a value whose short name another parameter shares.
+    // At most 7 characters (VST 2's kVstMaxParamStrLen less its terminator), all
+    // distinct: hosts that store settings by name (Audacity, MusE) lose a value whose
+    // short name another parameter shares.
     const char* ShortName;
     const char* Symbol; // LV2's port symbol: stored in sessions, never to change
     double Default;     // [0, 1]

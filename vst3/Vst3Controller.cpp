@@ -212,7 +212,10 @@ tresult PLUGIN_API CController::setParamNormalized(ParamID id, ParamValue value)
     }
     const double v = id == KestrelBypassIndex ? (held >= 0.5 ? 1 : 0) : held;
     // A change of the host's own is marked; the host echoing a value back is none.
-    if (id <= KestrelBypassIndex && v != Values[id]) Edited |= 1u << id, Take(id, v);
+    if (id <= KestrelBypassIndex && v != Values[id]) {
+        Edited |= 1u << id;
+        Take(id, v);
+    }
     return kResultOk;
 }
 

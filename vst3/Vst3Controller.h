@@ -1,8 +1,9 @@
 // The VST 3 edit controller: the fourteen parameters (ids 0 … 13 in the VST 2 order), the
 // host's bypass switch (14) and the program list's parameter (15), their texts, the one
 // unit with the factory presets as its program list, the processor's state read back,
-// and the editor. UI thread only; no lock: it shares nothing with the processor but what
-// the host passes between them.
+// and the editor. UI thread (setParamNormalized from a host's audio thread too); no lock:
+// it shares with the processor only what the host passes between them and the values it
+// took that the processor has not heard yet (CUnheard, atomics).
 #pragma once
 
 #include "editor/ModelEditor.h"
