@@ -532,6 +532,21 @@ void CVst3::Check(EHost h, double scale) {
                 << "parameter " << i;
         Controller->setState(&controller);
         EXPECT_EQ(Value(0), 0.375) << "the processor has it too";
+        // What the processor hears after such a value replaces it: a state loaded (with no
+        // controller told), or a block (whose queue brought what the host meant to send).
+        for (const bool block : {false, true}) {
+            const Bytes now = Save();
+            const double taken = block ? 0.625 : 0.125;
+            ASSERT_NE(Parse(now, 1), taken);
+            Controller->setParamNormalized(1, taken);
+            SStream again(now);
+            std::vector<float> l(64), r(64);
+            if (block)
+                Process(l.data(), r.data(), 64, {});
+            else
+                Component->setState(&again);
+            EXPECT_EQ(Value(1), Parse(now, 1)) << (block ? "after a block" : "after a state");
+        }
     } else if (h == EHost::NoRunLoop) {
         IPlugView* view = Controller->createView("editor");
         ASSERT_NE(view, nullptr);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -61,7 +62,9 @@ TEST_F(Plugin, TheEffectRecord) {
     EXPECT_EQ(Effect->numPrograms, 0);
     EXPECT_EQ(Effect->numInputs, 2);
     EXPECT_EQ(Effect->numOutputs, 2);
-    EXPECT_EQ(Effect->version, KESTREL_VST2_VERSION) << "the project's version, a byte a part";
+    int major = 0, minor = 0, patch = 0; // a byte a part, as hosts show it (0x010200: 1.2.0)
+    ASSERT_EQ(std::sscanf(KESTREL_VERSION, "%d.%d.%d", &major, &minor, &patch), 3);
+    EXPECT_EQ(Effect->version, major << 16 | minor << 8 | patch) << KESTREL_VERSION;
     EXPECT_EQ(Effect->ioRatio, 1.0f);
     for (char c : Effect->future)
         EXPECT_EQ(c, 0);

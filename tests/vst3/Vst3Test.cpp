@@ -441,6 +441,11 @@ TEST(Vst3, TheEditorInAnX11WindowIsServedByTheRunLoopAndADragIsAnEdit) {
         EXPECT_EQ(handler.Edits[1], "perform 11");
         EXPECT_EQ(handler.Edits.back(), "end 11");
         EXPECT_GT(p.Controller->getParamNormalized(KestrelFeedback), 0.5);
+        SStream saved; // with no block between, the processor's state has the drag's value
+        p.Component->getState(&saved);
+        double feedback = 0;
+        std::memcpy(&feedback, saved.Bytes.data() + 8 + 8 * KestrelFeedback, 8);
+        EXPECT_EQ(feedback, p.Controller->getParamNormalized(KestrelFeedback));
         EXPECT_EQ(view->removed(), kResultOk);
         EXPECT_TRUE(frame.Loop.Handlers.empty() && frame.Loop.Timers.empty())
             << "everything registered is unregistered";
