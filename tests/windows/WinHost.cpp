@@ -81,11 +81,11 @@ int main(int argc, char** argv) {
     e->dispatcher(e, effSetBlockSize, 0, 256, nullptr, 0);
     e->dispatcher(e, effMainsChanged, 0, 1, nullptr, 0);
     VstIntPtr answer;
-    Check(Text(e, effGetParamName, 8, 8, &answer) == "Room Wi", "parameter names cut to 7");
+    Check(Text(e, effGetParamName, 8, 8, &answer) == "Width", "short parameter names");
     Check(Text(e, effGetParamDisplay, 12, 8, &answer) == "11025Hz", "display of the cutoff");
     Check(Text(e, effGetVendorString, 0, 64, &answer) == "Brightmoor" && answer == 1, "vendor");
-    Text(e, effGetProductString, 0, 64, &answer);
-    Check(answer == 0, "no product string");
+    Check(Text(e, effGetProductString, 0, 64, &answer) == "BM Kestrel" && answer == 1,
+          "product string");
     Check(e->dispatcher(e, effIdentify, 0, 0, nullptr, 0) == CCONST('N', 'v', 'E', 'f'),
           "identify");
     Check(e->dispatcher(e, effGetVstVersion, 0, 0, nullptr, 0) == 2400, "VST 2.4");
