@@ -27,9 +27,10 @@ constexpr SKestrelUid KestrelUid(uint32_t l1, uint32_t l2, uint32_t l3, uint32_t
 }
 
 // The VST 3 classes, derived as hosts derive them from the VST 2 plug-in ('BMKS', listed
-// as "BMKestrel"): 'VST' (processor) or 'VSE' (controller), the unique ID, then the
-// first nine bytes of the lower-case name. So hosts that offer to replace the VST 2
-// plug-in by its VST 3 version find it.
+// as "BMKestrel" before it named itself "BM Kestrel"): 'VST' (processor) or 'VSE'
+// (controller), the unique ID, then the first nine bytes of the lower-case name. They stay
+// as sessions saved them; hosts that offer to replace the VST 2 plug-in by its VST 3
+// version ask for the class (effVendorSpecific 'FUID') rather than derive it.
 constexpr uint32_t KestrelVst3ProcessorWords[4] = {0x56535442, 0x4D4B5362, 0x6D6B6573, 0x7472656C};
 constexpr uint32_t KestrelVst3ControllerWords[4] = {0x56534542, 0x4D4B5362, 0x6D6B6573, 0x7472656C};
 constexpr SKestrelUid KestrelVst3Processor =
