@@ -6,6 +6,7 @@
 // with an editor open. One driver per host, one row per host and format.
 #include "hosts/Desktop.h"
 #include "support/HeadlessEditor.h"
+#include "support/Lv2Specs.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,16 @@ public:
     pid_t Pid = -1;
 };
 
+// A host's LV2 path: our bundle and the specification's. The machine's other plug-ins stay
+// out of sight, or a host would scan and load them with their faults.
+std::string PrivateLv2Path(const std::string& work) {
+    std::string bundles;
+    for (const std::string& bundle : Lv2SpecBundles())
+        bundles += " " + bundle;
+    RunShell("mkdir -p " + work + "/lv2 && ln -sf" + bundles + " " + work + "/lv2/");
+    return work + "/lv2";
+}
+
 // Ardour 7's GUI on its dummy backend, the session made headless with ardour7-lua.
 class CArdour : public CHost {
 public:
@@ -114,7 +125,7 @@ public:
                {"XDG_CACHE_HOME", cache},
                {"VST3_PATH", work + "/vst3"},
                {"LXVST_PATH", work + "/vst"},
-               {"LV2_PATH", work + "/lv2:/usr/lib/lv2"}};
+               {"LV2_PATH", PrivateLv2Path(work)}};
         std::string env;
         for (const auto& [k, v] : Env)
             env += k + "=" + v + " ";
@@ -179,7 +190,7 @@ public:
         RunShell("mkdir -p " + work + "/lv2 && cp -r " + Build + "/BMKestrel.lv2 " + work +
                  "/lv2/");
         Env = {{"HOME", work},
-               {"LV2_PATH", work + "/lv2:/usr/lib/lv2"},
+               {"LV2_PATH", PrivateLv2Path(work)},
                {"JACK_DEFAULT_SERVER", "kestrel" + std::to_string(getpid())},
                {"XDG_RUNTIME_DIR", work}};
         // The host finds the plug-in where it looks.
@@ -299,7 +310,7 @@ public:
         Env = {{"HOME", work},
                {"XDG_RUNTIME_DIR", work},
                {"JACK_DEFAULT_SERVER", "kestrel" + std::to_string(getpid())},
-               {"LV2_PATH", work + "/lv2:/usr/lib/lv2"}};
+               {"LV2_PATH", PrivateLv2Path(work)}};
         Jack = desktop.Start(
             {"jackd", "-n", Env["JACK_DEFAULT_SERVER"], "-d", "dummy", "-r", "48000", "-p", "256"},
             work + "/jackd.log", Env);

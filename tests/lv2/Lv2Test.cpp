@@ -5,6 +5,7 @@
 
 #include "plugin/FactoryPresets.h"
 #include "support/HeadlessEditor.h"
+#include "support/Lv2Specs.h"
 #include "support/PointerDrag.h"
 #include "support/Shell.h"
 #include "support/TestDisplay.h"
@@ -105,9 +106,11 @@ std::string PortSymbol(int i) {
 }
 
 TEST(Lv2Bundle, TheSchemasFindNoFault) {
-    const SShellResult r = RunShell("sord_validate $(find /usr/lib/lv2 -name '*.ttl') " +
-                                    std::string(KESTREL_LV2_BUNDLE) + "/*.ttl " +
-                                    std::string(KESTREL_LV2_BUNDLE) + "/presets/*.ttl");
+    std::string schemas;
+    for (const std::string& bundle : Lv2SpecBundles())
+        schemas += bundle + "/*.ttl ";
+    const SShellResult r = RunShell("sord_validate " + schemas + std::string(KESTREL_LV2_BUNDLE) +
+                                    "/*.ttl " + std::string(KESTREL_LV2_BUNDLE) + "/presets/*.ttl");
     EXPECT_EQ(r.Exit, 0) << r.Output;
     EXPECT_NE(r.Output.find("Found 0 errors"), std::string::npos) << r.Output;
     EXPECT_EQ(r.Output.find("arning"), std::string::npos) << r.Output;

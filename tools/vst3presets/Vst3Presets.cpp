@@ -8,11 +8,11 @@
 #include "plugin/FactoryPresets.h"
 #include "plugin/FormatIds.h"
 #include "plugin/PropertyState.h"
-
-#include <sys/stat.h>
+#include "reverb/Parameters.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -57,12 +57,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string folder = argv[1];
-    mkdir(folder.c_str(), 0755);
     for (int n = 0; n < KestrelPresetCount; n++) {
         const SKestrelPreset& p = KestrelPresets[n];
         const std::string bank = folder + "/" + KestrelPresetBanks[p.Bank];
-        mkdir(bank.c_str(), 0755);
-        std::vector<unsigned char> state = KestrelWriteValues(p.Values, 14);
+        std::error_code failed;
+        std::filesystem::create_directories(bank, failed);
+        std::vector<unsigned char> state = KestrelWriteValues(p.Values, KestrelPropertyCount);
         KestrelAppendSwitches(state, {false, n + 1}); // not bypassed; program n + 1
         const std::string path = bank + "/" + p.Name + ".vstpreset";
         if (!Write(path, PresetFile(state))) {
