@@ -5,6 +5,7 @@
 // Stable for ever: sessions store them.
 #define KestrelLv2Uri "urn:brightmoor:kestrel"
 #define KestrelLv2UiUri "urn:brightmoor:kestrel#ui"
+#define KestrelLv2ProjectUri "urn:brightmoor:kestrel#project"
 
 // Ports 0 … 3: in left, in right, out left, out right; then the fourteen properties in
 // the VST parameters' order, each a value from 0 to 1.

@@ -45,3 +45,7 @@ constexpr SKestrelUid KestrelVst3Controller =
 
 #define KestrelVendor "Brightmoor"
 #define KestrelProductName "BM Kestrel"
+// The vendor's addresses, under the reserved .invalid domain until it has public ones: the
+// Debian package's maintainer field gives the same.
+#define KestrelVendorMail "packages@brightmoor.invalid"
+#define KestrelVendorHome "https://brightmoor.invalid/"

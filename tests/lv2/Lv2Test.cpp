@@ -39,14 +39,18 @@
 
 namespace {
 
-// LV2_PATH holding our bundle alone, then the system's specifications.
+// LV2_PATH holding our bundle and the specifications, and no other plug-in.
 std::string Lv2Path() {
     static const std::string path = [] {
         char pattern[] = "/tmp/kestrel-lv2-XXXXXX";
         const std::string folder = mkdtemp(pattern);
-        const std::string link = folder + "/BMKestrel.lv2";
-        EXPECT_EQ(symlink(KESTREL_LV2_BUNDLE, link.c_str()), 0);
-        return folder + ":/usr/lib/lv2";
+        std::vector<std::string> bundles = Lv2SpecBundles();
+        bundles.push_back(KESTREL_LV2_BUNDLE);
+        for (const std::string& bundle : bundles) {
+            const std::string link = folder + bundle.substr(bundle.rfind('/'));
+            EXPECT_EQ(symlink(bundle.c_str(), link.c_str()), 0) << link;
+        }
+        return folder;
     }();
     return path;
 }

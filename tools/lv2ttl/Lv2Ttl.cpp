@@ -64,7 +64,8 @@ void Close(FILE* f, const std::string& path) {
 const char* const Prefixes = "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
                              "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
                              "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
-                             "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n\n";
+                             "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
+                             "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n\n";
 
 // One file a preset: hosts read it only when the preset is loaded.
 void WritePreset(const std::string& folder, const SKestrelPreset& p) {
@@ -130,14 +131,24 @@ int main(int argc, char** argv) {
                 "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
                 "@prefix opts: <http://lv2plug.in/ns/ext/options#> .\n"
                 "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
-                "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n\n"
+                "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
+                "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n\n"
                 "# Written by the build from the plug-in's constants. The values are the VST\n"
                 "# parameters' normalised ones (0 to 1), so that the same values give the same\n"
                 "# samples in both formats. There is no latency.\n");
-    std::printf("<%s>\n    a lv2:Plugin, lv2:ReverbPlugin, doap:Project ;\n"
-                "    doap:name \"%s\" ;\n    doap:maintainer [\n        foaf:name \"%s\"\n    ] ;\n"
+    const std::string maintainer =
+        std::string("    doap:maintainer [\n        foaf:name \"") + KestrelVendor +
+        "\" ;\n        foaf:mbox <mailto:" + KestrelVendorMail + "> ;\n        foaf:homepage <" +
+        KestrelVendorHome + ">\n    ] ;\n";
+    const char* const shortdesc = "Stereo room reverb";
+    std::printf("<%s>\n    a doap:Project ;\n    doap:name \"%s\" ;\n"
+                "    doap:shortdesc \"%s\" ;\n%s    doap:license <urn:brightmoor:license> .\n\n",
+                KestrelLv2ProjectUri, KestrelProductName, shortdesc, maintainer.c_str());
+    std::printf("<%s>\n    a lv2:Plugin, lv2:ReverbPlugin, doap:Project ;\n    lv2:project <%s> ;\n"
+                "    doap:name \"%s\" ;\n    doap:shortdesc \"%s\" ;\n%s"
                 "    doap:license <urn:brightmoor:license> ;\n",
-                KestrelLv2Uri, KestrelProductName, KestrelVendor);
+                KestrelLv2Uri, KestrelLv2ProjectUri, KestrelProductName, shortdesc,
+                maintainer.c_str());
     std::printf("    rdfs:comment \"A stereo room reverb: two sources and two listeners in a "
                 "rectangular room, early reflections from an image-source model of the walls and "
                 "a four-line feedback delay network for the tail. Copyright %s; all rights "
@@ -150,13 +161,18 @@ int main(int argc, char** argv) {
     AudioPort(1, "InputPort", "in_right", "In Right");
     AudioPort(2, "OutputPort", "out_left", "Out Left");
     AudioPort(3, "OutputPort", "out_right", "Out Right");
+    // A port shown in percent holds its fraction: a coefficient, 1 for 100 %. The others
+    // map their 0 to 1 onto metres, hertz or decibels along a curve: no unit says that.
     for (int i = 0; i < KestrelPropertyCount; i++)
         std::printf("        a lv2:InputPort, lv2:ControlPort ;\n        lv2:index %u ;\n"
                     "        lv2:symbol \"%s\" ;\n        lv2:name \"%s\" ;\n"
                     "        lv2:default %s ;\n        lv2:minimum 0.0 ;\n"
-                    "        lv2:maximum 1.0\n    ]%s",
+                    "        lv2:maximum 1.0%s\n    ] , [\n",
                     KestrelAudioPorts + i, KestrelParameters[i].Symbol, KestrelPropertyNames[i],
-                    Decimal(CKestrel::DefaultValue(i)).c_str(), " , [\n");
+                    Decimal(CKestrel::DefaultValue(i)).c_str(),
+                    KestrelParameters[i].Scale == EKestrelScale::Percent
+                        ? " ;\n        units:unit units:coef"
+                        : "");
     // The host's bypass switch: hosts that know the designation show it as their own.
     std::printf(
         "        a lv2:InputPort, lv2:ControlPort ;\n        lv2:index %u ;\n"
