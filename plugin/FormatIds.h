@@ -41,6 +41,9 @@ constexpr SKestrelUid KestrelVst3Controller =
                KestrelVst3ControllerWords[2], KestrelVst3ControllerWords[3]);
 
 // The CLAP plug-in's id.
+// The VST 2 plug-in's unique ID, 'BMKS' read big-endian.
+constexpr int32_t KestrelVst2UniqueId = 0x424D4B53;
+
 #define KestrelClapId "com.brightmoor.kestrel"
 
 #define KestrelVendor "Brightmoor"

@@ -16,9 +16,6 @@ CCore* Core = nullptr;
 
 namespace {
 
-// The unique ID 'BMKS', read big-endian.
-constexpr VstInt32 KestrelUniqueID = CCONST('B', 'M', 'K', 'S');
-
 // Two hosts threads creating the first two instances must not build two cores.
 std::mutex CoreGuard;
 
@@ -55,7 +52,7 @@ AudioEffect* createEffectInstance(audioMasterCallback callback, HINSTANCE module
     }
     std::unique_ptr<CKestrel> machine(new CKestrel(Core->Host, &Core->Graphics));
     machine->SetName(KestrelProductName); // the product string hosts list it by
-    auto* adapter = new COrbisAdapter(machine.get(), callback, KestrelUniqueID);
+    auto* adapter = new COrbisAdapter(machine.get(), callback, KestrelVst2UniqueId);
     machine.release(); // the adapter owns it now
     return adapter;
 }

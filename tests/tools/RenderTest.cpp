@@ -210,6 +210,9 @@ TEST(Render, MistakesGetOneClearLineAndAFailingStatus) {
         {six + " " + Temp("six-out.wav"), 1, "has 6 channels"},
         {slow + " " + Temp("slow-out.wav"), 1, "a whole number of Hz from 1000 to 768000"},
         {six + " " + six, 2, "is the input too"},
+        {"--plugin " KESTREL_OTHER_PLUGIN " --preset 'Drum Room' --demo " + Temp("other.wav"), 2,
+         "is another plug-in"},
+        {"--plugin " KESTREL_OTHER_PLUGIN " --list-presets", 2, "is another plug-in"},
     };
     for (const auto& c : cases) {
         const SShellResult r = RunRender(c.Arguments);
@@ -218,6 +221,7 @@ TEST(Render, MistakesGetOneClearLineAndAFailingStatus) {
         EXPECT_EQ(std::count(r.Output.begin(), r.Output.end(), '\n'), 1) << r.Output;
     }
     EXPECT_EQ(Slurp(six).size(), sixBytes) << "the input given as output is left alone";
+    EXPECT_EQ(access(Temp("other.wav").c_str(), F_OK), -1) << "nothing rendered";
     // A shared object that is no plug-in: the compression library.
     const SShellResult notPlugin = RunRender("--plugin libz.so.1 --list-params");
     EXPECT_EQ(notPlugin.Exit, 1);

@@ -7,6 +7,8 @@
 #include "RoomMeasures.h"
 #include "VstHost.h"
 #include "plugin/FactoryPresets.h"
+#include "plugin/FormatIds.h"
+#include "reverb/Parameters.h"
 
 #include <unistd.h>
 
@@ -186,9 +188,9 @@ SOptions Parse(int argc, char** argv) {
     return o;
 }
 
-// A preset's fourteen values, as a host sets parameters (the table's are floats already).
+// A preset's values, as a host sets parameters (the table's are floats already).
 void ApplyPreset(CVstHost& host, int preset) {
-    for (int i = 0; i < 14; i++)
+    for (int i = 0; i < KestrelPropertyCount; i++)
         host.SetParameter(i, static_cast<float>(KestrelPresets[preset].Values[i]));
 }
 
@@ -373,6 +375,11 @@ int Run(const SOptions& o) {
         if (o.Demo) dry = DemoSignal(dry.SampleRate);
     }
     auto host = std::make_unique<CVstHost>(o.Plugin, dry.SampleRate, o.Block);
+    // The presets are ours: given to another plug-in by index, they would set its
+    // parameters to values that mean nothing there.
+    if ((!o.Preset.empty() || o.ListPresets) && host->Effect()->uniqueID != KestrelVst2UniqueId)
+        throw SUsageError("--preset and --list-presets are for BM Kestrel's own presets; '" +
+                          o.Plugin + "' is another plug-in");
     ApplyParams(*host, o.Params, o.Preset);
     if (o.ListPresets && !o.Measure)
         for (int i = 0; i < KestrelPresetCount; i++)
