@@ -94,6 +94,8 @@ public:
     virtual void Stop() = 0;                     // inactive, ready for Start again
     virtual void Process(float* l, float* r, int n, const std::vector<SPoint>& points) = 0;
     virtual double Value(int index) = 0;
+    // What the host's controls show: a controller of its own may hold another value.
+    virtual double Shown(int index) { return Value(index); }
     virtual void Reset() = 0; // what the format's hosts do when they relocate the transport
     virtual bool Merges() const { return false; } // runs of points within 32 frames merge
     virtual bool Has(EHost) const { return false; }
@@ -112,6 +114,20 @@ public:
     virtual std::optional<std::string> Text(int, double) { return std::nullopt; }
     // The names of at most 7 characters the format hands hosts that read no longer ones.
     virtual std::vector<std::string> ShortNames() { return {}; }
+    // Process as hosts with separate input buffers do: the plug-in reads a copy of the
+    // input and writes the caller's buffers.
+    bool Apart = false;
+
+protected:
+    // The input channels handed to the plug-in: the caller's, or copies of them.
+    float* Input(int c, float* caller, int n) {
+        if (!Apart) return caller;
+        Copies[c].assign(caller, caller + n);
+        return Copies[c].data();
+    }
+
+private:
+    std::vector<float> Copies[2];
 };
 
 // How a host without sample-accurate points runs a block: split at every point's offset,
@@ -307,9 +323,11 @@ public:
         for (const SPoint& p : points)
             changes.Add(static_cast<ParamID>(p.Index), p.Offset, p.Value);
         float* channels[2] = {l, r};
+        float* inputs[2] = {Input(0, l, n), Input(1, r, n)};
         AudioBusBuffers in{}, out{};
         in.numChannels = out.numChannels = 2;
-        in.channelBuffers32 = out.channelBuffers32 = channels;
+        in.channelBuffers32 = inputs;
+        out.channelBuffers32 = channels;
         out.silenceFlags = ~uint64(0); // a host's stale flags: the plug-in must say
         ProcessData data{};
         data.symbolicSampleSize = kSample32;
@@ -326,6 +344,9 @@ public:
                 std::all_of(channels[c], channels[c] + n, [](float x) { return x == 0; });
             EXPECT_EQ(((out.silenceFlags >> c) & 1) != 0, silent) << "channel " << c;
         }
+    }
+    double Shown(int index) override {
+        return Controller->getParamNormalized(static_cast<ParamID>(index));
     }
     double Value(int index) override {
         SStream state;
@@ -605,8 +626,10 @@ public:
         for (const SPoint& p : points)
             events.Value(static_cast<uint32_t>(p.Offset), static_cast<clap_id>(p.Index), p.Value);
         float* channels[2] = {l, r};
+        float* inputs[2] = {Input(0, l, n), Input(1, r, n)};
         clap_audio_buffer_t in{}, out{};
-        in.data32 = out.data32 = channels;
+        in.data32 = inputs;
+        out.data32 = channels;
         in.channel_count = out.channel_count = 2;
         out.constant_mask = ~uint64_t(0); // a host's stale mask: the plug-in must say
         clap_process_t p{};
@@ -759,10 +782,12 @@ public:
     static double CKestrelDefault(int i);
     void Stop() override { Descriptor->deactivate(Handle); }
     void Process(float* l, float* r, int n, const std::vector<SPoint>& points) override {
+        float* const inL = Input(0, l, n);
+        float* const inR = Input(1, r, n);
         SplitAtPoints(
             points, n,
             [&](int start, int frames) {
-                float* ports[4] = {l + start, r + start, l + start, r + start};
+                float* ports[4] = {inL + start, inR + start, l + start, r + start};
                 for (uint32_t port = 0; port < 4; port++)
                     Descriptor->connect_port(Handle, port, ports[port]);
                 Descriptor->run(Handle, static_cast<uint32_t>(frames));
@@ -1016,12 +1041,35 @@ void CheckBypass(CFormat& format, CVst2& reference, const SCase& c) {
     for (int b = 0; b < 3; b++) {
         std::vector<float> l = Noise(static_cast<size_t>(n), 40 + b), r = Noise(l.size(), 50 + b);
         const std::vector<float> l0(l), r0(r);
+        // Points inside the block cut it in pieces, each of which passes its own frames,
+        // from buffers apart as well as in place.
+        format.Apart = b == 1;
         format.Process(l.data(), r.data(), n,
-                       b == 1 ? std::vector<SPoint>{{0, 8, 0.75}} : std::vector<SPoint>{});
+                       b == 1 ? std::vector<SPoint>{{n / 3, 8, 0.5}, {2 * n / 3, 8, 0.75}}
+                              : std::vector<SPoint>{});
+        format.Apart = false;
         ASSERT_TRUE(l == l0 && r == r0) << "bypassed block " << b;
     }
     EXPECT_EQ(format.Value(8), 0.75);
     EXPECT_EQ(format.Value(BypassIndex), 1);
+    // Back on over silence: no tail from before the bypass, however long the lines. Then
+    // bypassed again, for what follows.
+    reference.Set(8, 0.75);
+    reference.Reset();
+    for (int b = 0; b < 3; b++) {
+        std::vector<float> l(static_cast<size_t>(n)), r(l), rl(l), rr(l);
+        format.Process(l.data(), r.data(), n,
+                       b == 0 ? std::vector<SPoint>{{0, BypassIndex, 0}} : std::vector<SPoint>{});
+        reference.Run(rl.data(), rr.data(), n);
+        ASSERT_TRUE(std::all_of(l.begin(), l.end(), [](float v) { return v == 0; }) &&
+                    std::all_of(r.begin(), r.end(), [](float v) { return v == 0; }))
+            << "block " << b << " after the switch back";
+    }
+    EXPECT_EQ(format.Value(BypassIndex), 0);
+    RunBoth(format, reference, c, 4, EPoints::None, 11);
+    std::vector<float> l(static_cast<size_t>(n)), r(l);
+    format.Process(l.data(), r.data(), n, {{0, BypassIndex, 1}});
+    format.Process(l.data(), r.data(), n, {});
     if (const std::optional<uint32_t> tail = format.Tail()) {
         EXPECT_LE(*tail, static_cast<uint32_t>(fade)) << "no tail beyond the fade";
     }
@@ -1037,24 +1085,10 @@ void CheckBypass(CFormat& format, CVst2& reference, const SCase& c) {
     }
     // Activated again while bypassed: the input from the first sample, no fade.
     format.Stop(), format.Start(c.Rate, c.Block);
-    std::vector<float> l = Noise(static_cast<size_t>(n), 60), r(l);
+    l = Noise(static_cast<size_t>(n), 60), r = l;
     const std::vector<float> input(l);
     format.Process(l.data(), r.data(), n, {});
     EXPECT_TRUE(l == input && r == input) << "re-activated bypassed";
-    // Back on over silence: no tail from before the bypass, however long the lines.
-    reference.Set(8, 0.75);
-    reference.Reset();
-    for (int b = 0; b < 3; b++) {
-        std::vector<float> l(static_cast<size_t>(n)), r(l), rl(l), rr(l);
-        format.Process(l.data(), r.data(), n,
-                       b == 0 ? std::vector<SPoint>{{0, BypassIndex, 0}} : std::vector<SPoint>{});
-        reference.Run(rl.data(), rr.data(), n);
-        ASSERT_TRUE(std::all_of(l.begin(), l.end(), [](float v) { return v == 0; }) &&
-                    std::all_of(r.begin(), r.end(), [](float v) { return v == 0; }))
-            << "block " << b << " after the switch back";
-    }
-    EXPECT_EQ(format.Value(BypassIndex), 0);
-    RunBoth(format, reference, c, 4, EPoints::None, 11);
     // Started, then bypassed before the first block runs (LV2 hosts that start a plug-in
     // disabled): the input from the first sample, no fade.
     format.Stop(), format.Start(c.Rate, c.Block);
@@ -1108,6 +1142,7 @@ void CheckPresets(CFormat& format, CVst2& reference, const SCase& c) {
             ASSERT_TRUE(l == rl && r == rr);
         }
         EXPECT_EQ(format.Value(8), 0.125);
+        EXPECT_EQ(format.Shown(8), 0.125) << "the controller, after the program came again";
     }
     // A value and a program at one frame, the program after it (a host setting every
     // parameter at once): the value the host shows stands over the program's.
@@ -1121,6 +1156,12 @@ void CheckPresets(CFormat& format, CVst2& reference, const SCase& c) {
     RunPieces(reference, rl.data(), rr.data(), c.Block, expected, format.Merges());
     ASSERT_TRUE(l == rl && r == rr);
     EXPECT_EQ(format.Value(9), 0.375);
+    // The session saved and loaded: the program it names is the one in force, and sent
+    // again (as hosts do when playback starts) it changes nothing.
+    if (!format.HasState()) return;
+    ASSERT_TRUE(format.Load(format.Save(), EState::Whole));
+    format.Process(l.data(), r.data(), c.Block, {both.back()});
+    EXPECT_EQ(format.Value(9), 0.375) << "the program sent again after a load";
 }
 
 struct SCell {

@@ -9,6 +9,7 @@
 #include "support/Shell.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,39 +44,49 @@ template <typename T> T WaitFor(int ms, const std::function<T()>& found) {
 class CDesktop {
 public:
     CDesktop() {
-        // A server that cannot be reached (it lost a race for its display with one that
-        // just went) is replaced: three tries.
-        for (int attempt = 0; attempt < 3 && !X; attempt++) {
+        // A server that dies before it can be reached (one that lost a race for its display
+        // number, say) is replaced: three tries. One that lives gets as long as a loaded
+        // machine needs to answer, within the bound.
+        const auto end = SClock::now() + std::chrono::seconds(StartSeconds);
+        for (int attempt = 0; attempt < 3 && !X && SClock::now() < end; attempt++) {
             if (attempt) Stop(Server), Server = -1;
             int fds[2];
             if (pipe(fds) != 0) return;
+            ServerLog = "/tmp/kestrel-xvfb-" + std::to_string(getpid()) + "-" +
+                        std::to_string(attempt) + ".log";
             // The server picks a free display and says which; no TCP, no other client.
             Server = Start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
                             "1600x1000x24", "-nolisten", "tcp"},
-                           "", {}, fds[1]);
+                           ServerLog, {}, fds[1]);
             close(fds[1]);
-            char number[16] = {};
-            const ssize_t got = read(fds[0], number, sizeof number - 1);
+            const std::string number = ReadDisplayNumber(fds[0], end);
             close(fds[0]);
-            if (got <= 0) continue;
-            Name = ":" + std::string(number, number + got - (number[got - 1] == '\n'));
+            if (number.empty()) continue;
+            Name = ":" + number;
             // Windows come and go while the tree is walked: a request on one that just
             // went fails, and that is an answer, not a reason to end the test program.
             XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-            // On a loaded machine the socket can refuse the first connection for a moment.
-            for (int tries = 0; !X && tries < 40; tries++) {
+            while (!X && SClock::now() < end && waitpid(Server, nullptr, WNOHANG) == 0) {
                 X = XOpenDisplay(Name.c_str());
-                if (!X) Sleep(50);
+                if (!X) Sleep(100);
             }
         }
-        if (X) Start({"openbox"}, "", {});
-        Sleep(300);
+        if (X) {
+            Start({"openbox"}, "", {});
+            Sleep(300);
+        }
     }
     ~CDesktop() {
         for (auto it = Processes.rbegin(); it != Processes.rend(); ++it)
             Stop(*it);
         if (X) XCloseDisplay(X);
         Stop(Server);
+        if (X) unlink(ServerLog.c_str());
+    }
+    // Why there is no desktop: the display asked for and what the last server said.
+    std::string Failure() const {
+        return "no virtual X server within " + std::to_string(StartSeconds) + " s (display '" +
+               Name + "'); " + ServerLog + " says:\n" + Slurp(ServerLog);
     }
     bool Ready() const { return X != nullptr; }
 
@@ -222,6 +233,27 @@ public:
     Display* X = nullptr;
 
 private:
+    // A generous bound: on a machine busy with other jobs and X servers, a server has
+    // taken more than the two seconds once allowed here.
+    static constexpr int StartSeconds = 60;
+
+    // The display number the server writes once it listens; "" when the server ends first
+    // or the time is up.
+    static std::string ReadDisplayNumber(int fd, SClock::time_point end) {
+        std::string number;
+        for (;;) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - SClock::now());
+            pollfd ready{fd, POLLIN, 0};
+            if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0)
+                return "";
+            char c = 0;
+            if (read(fd, &c, 1) != 1) return "";
+            if (c == '\n') return number;
+            number += c;
+        }
+    }
+
     bool Embedded(Window w) {
         Atom type = 0;
         int format = 0;
@@ -289,5 +321,6 @@ private:
     }
 
     pid_t Server = -1;
+    std::string ServerLog;
     std::vector<pid_t> Processes;
 };

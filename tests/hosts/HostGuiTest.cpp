@@ -373,7 +373,7 @@ TEST_P(HostGui, OpensDrawsTakesADragReopensAndQuits) {
     char pattern[] = "/tmp/kestrel-host-XXXXXX";
     const std::string work = mkdtemp(pattern);
     CDesktop desktop;
-    ASSERT_TRUE(desktop.Ready()) << "no virtual X server";
+    ASSERT_TRUE(desktop.Ready()) << desktop.Failure();
     std::unique_ptr<CHost> host = row.Make();
     auto evidence = [&] {
         desktop.Picture(work + "/screen.png");

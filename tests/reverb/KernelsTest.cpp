@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -86,6 +87,29 @@ TEST(Kernels, EveryInstructionSetGivesThePlainCodesBits) {
             std::printf("%s, %s: %016llx\n", set, c.Name, static_cast<unsigned long long>(hash));
         }
     });
+}
+
+// Which set runs: the widest this processor has, unless KESTREL_SIMD caps it; and a set
+// asked for is the one used. The sets give the same bits, so only their names tell.
+TEST(Kernels, TheWidestSetRunsAndASetAskedForIsUsed) {
+    __builtin_cpu_init();
+    const bool avx2 = __builtin_cpu_supports("avx2");
+    const char* cap = std::getenv("KESTREL_SIMD");
+    EXPECT_STREQ(KestrelKernels().Name,
+                 avx2 && (!cap || std::strcmp(cap, "avx2") == 0) ? "avx2" : "sse2");
+    const SKestrelKernels* inUse = &KestrelKernels();
+    const struct {
+        EKestrelSimd Simd;
+        const char* Name;
+        bool Runs;
+    } sets[] = {{EKestrelSimd::Sse2, "sse2", true}, {EKestrelSimd::Avx2, "avx2", avx2}};
+    for (const auto& set : sets) {
+        ASSERT_EQ(KestrelUseKernels(set.Simd), set.Runs) << set.Name;
+        if (set.Runs) {
+            EXPECT_STREQ(KestrelKernels().Name, set.Name);
+        }
+    }
+    KestrelUseKernels(*inUse);
 }
 
 // A host's samples in and out, and the cleaning of what comes in: each lane and the
