@@ -207,7 +207,7 @@ TEST_F(Plugin, ProcessingEqualsTheMachineItself) {
     Host.Close(twin);
 }
 
-TEST_F(Plugin, ABlockLargerThanAnnouncedGrowsTheBuffers) {
+TEST_F(Plugin, ABlockLargerThanAnnouncedRunsInPieces) {
     std::vector<float> inL(4096, 0.0f), inR(4096, 0.0f), outL(4096, 9), outR(4096, 9);
     inL[0] = 1.0f;
     float* in[2] = {inL.data(), inR.data()};
