@@ -59,9 +59,12 @@ public:
                 return KestrelRunPiece(machine, inputs, inChannels, outputs, outChannels, at,
                                        frames - done, lastBlock);
             // One block of the machine, which leaves its input (the dry signal, as doubles)
-            // in the line buffer, mixed with its output frame by frame.
+            // in the line buffer, mixed with its output frame by frame: through the buffers
+            // even while the machine sleeps.
             const int n = std::min(frames - done, hold);
-            KestrelRunPiece(machine, inputs, inChannels, outputs, outChannels, at, n, lastBlock);
+            KestrelRunPiece(static_cast<CMachine&>(machine), machine.Ports[0]->AudioBuffer,
+                            machine.Ports[1]->AudioBuffer, inputs, inChannels, outputs, outChannels,
+                            at, n, lastBlock);
             for (int i = 0; i < n; i++) {
                 Position += Position < target ? 1 : Position > target ? -1 : 0;
                 const double g = Gain(Position);

@@ -147,6 +147,17 @@ bool CFDN::Silent() const {
     return true;
 }
 
+double CFDN::Peak() const {
+    double peak = 0.0;
+    for (int i = 0; i < 4; i++) {
+        for (double v : {X1[i], X2[i], Y1[i], Y2[i]})
+            peak = std::max(peak, std::abs(v));
+        for (double v : Lines[i])
+            peak = std::max(peak, std::abs(v));
+    }
+    return peak;
+}
+
 double CFDN::StoredEnergy() const {
     double energy = 0.0;
     for (int i = 0; i < 4; i++)

@@ -44,6 +44,13 @@ public:
 
     // True when every delay line and filter state holds exact zeros.
     bool Silent() const;
+    // The largest magnitude any delay line or filter state holds.
+    double Peak() const;
+    // The glides end at their targets (for a silent network, where none can be heard).
+    void Settle() {
+        FeedbackCurrent = FeedbackTarget;
+        GainCurrent = GainTarget;
+    }
     // Sum of the squares of everything the delay lines hold.
     double StoredEnergy() const;
 

@@ -395,14 +395,29 @@ static inline void WidenBody(const float* from, double* to, int n) {
         to[i] = from[i];
 }
 
+typedef int FBits __attribute__((vector_size(4 * Lanes)));
+
+// A float below the smallest normal one is written as a zero of its sign: the next
+// plug-in in a host's chain would otherwise compute on subnormals for the whole of a
+// tail's fading end. Told by its bits, whatever the processor's mode.
 static inline void NarrowBody(const double* from, float* to, int n) {
     int i = 0;
+    const FBits exponent = FBits{} + 0x7f800000, magnitude = FBits{} + 0x7fffffff;
     for (; i + Lanes <= n; i += Lanes) {
+        FBits bits;
         const F f = __builtin_convertvector(Load(from + i), F);
-        __builtin_memcpy(to + i, &f, sizeof f);
+        __builtin_memcpy(&bits, &f, sizeof f);
+        const FBits subnormal = (bits & exponent) == 0;
+        bits &= ~(subnormal & magnitude);
+        __builtin_memcpy(to + i, &bits, sizeof bits);
     }
-    for (; i < n; i++)
-        to[i] = static_cast<float>(from[i]);
+    for (; i < n; i++) {
+        const float f = static_cast<float>(from[i]);
+        unsigned bits;
+        __builtin_memcpy(&bits, &f, sizeof f);
+        if ((bits & 0x7f800000u) == 0) bits &= 0x80000000u;
+        __builtin_memcpy(to + i, &bits, sizeof bits);
+    }
 }
 
 // x − x is 0 exactly where x is finite (infinities and NaN give NaN); the others keep

@@ -412,8 +412,67 @@ void CKestrel::Work() {
         LeftFIR->Clear();
         RightFIR->Clear();
         Network->Restart(Network->FeedbackTarget, Network->GainTarget, Network->Cutoff);
+        SilentFrames = 0;
+        Sleeping = false;
     }
     Update();
+    if (Sleeping) LeftFIR->Settle(), RightFIR->Settle(), Network->Settle();
+    for (int start = 0; start < frames;) {
+        if (Sleeping) {
+            const int sound = KestrelFirstSound(in->Left, in->Right, start, frames);
+            std::fill(out->Left + start, out->Left + sound, 0.0);
+            std::fill(out->Right + start, out->Right + sound, 0.0);
+            if (sound == frames) break;
+            Sleeping = false;
+            SilentFrames = 0;
+            start = sound;
+        }
+        // Pieces end where the gate looks, so that it looks at the same frames whatever
+        // the blocks.
+        const int n = std::min(frames - start, FramesToCheck());
+        RunFrames(start, n);
+        int last = n - 1; // the piece's last frame of sound, if it has one
+        while (last >= 0 && KestrelFirstSound(in->Left, in->Right, start + last,
+                                              start + last + 1) != start + last)
+            last--;
+        SilentFrames = last < 0 ? SilentFrames + n : n - 1 - last;
+        start += n;
+        const bool look = SilentFrames > ConvolverLength &&
+                          (SilentFrames - ConvolverLength - 1) % KestrelGatePeriod == 0;
+        if (look && Quiet()) {
+            LeftFIR->Clear();
+            RightFIR->Clear();
+            Network->Restart(Network->FeedbackTarget, Network->GainTarget, Network->Cutoff);
+            Sleeping = true;
+        }
+    }
+}
+
+void CKestrel::Idle() {
+    CMutexTryLock lock(this);
+    if (!lock.Owns()) return;
+    Update();
+    LeftFIR->Settle(), RightFIR->Settle(), Network->Settle();
+}
+
+int CKestrel::FramesToCheck() const {
+    // The looks fall at ConvolverLength + 1 silent frames (no input left in reach), then
+    // every KestrelGatePeriod frames.
+    const int64_t first = ConvolverLength + 1;
+    if (SilentFrames < first) return static_cast<int>(first - SilentFrames);
+    return KestrelGatePeriod - static_cast<int>((SilentFrames - first) % KestrelGatePeriod);
+}
+
+bool CKestrel::Quiet() const {
+    // The network's output is at most its gain times twice the largest value it holds:
+    // a bound below half the floor leaves room for the filters' overshoot.
+    const double gain = std::max(Network->GainCurrent, Network->GainTarget);
+    return Network->Peak() * std::max(1.0, 2.0 * gain) < 0.5 * KestrelGateFloor;
+}
+
+void CKestrel::RunFrames(int first, int frames) {
+    CAudioBuffer* in = Ports[0]->AudioBuffer;
+    CAudioBuffer* out = Ports[1]->AudioBuffer;
     const double* inL = in->Left;
     const double* inR = in->Right;
     double* outL = out->Left;
@@ -431,12 +490,12 @@ void CKestrel::Work() {
     double* const dR = dL + ScratchChunk;
     double* const cL = dR + ScratchChunk;
     double* const cR = cL + ScratchChunk;
-    for (int start = 0; start < frames;) {
+    for (int start = first; start < first + frames;) {
         // One kernel runs the taps and the network side by side, a crossfade too where both
         // convolvers fade alike (they always do: the machine gives both new taps at once);
         // a crossfade's chunk ends with it.
         const int fading = std::max(LeftFIR->CrossfadeLeft(), RightFIR->CrossfadeLeft());
-        int n = std::min(ScratchChunk, frames - start);
+        int n = std::min(ScratchChunk, first + frames - start);
         if (fading > 0) n = std::min(n, fading);
         const bool whole = LeftFIR->FadesLike(*RightFIR) && LeftFIR->Appends(n) &&
                            RightFIR->Appends(n) && LeftFIR->Back(offset) == RightFIR->Back(offset);

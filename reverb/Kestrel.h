@@ -24,6 +24,19 @@ struct SKestrelGraphics;
 // Samples by which the network's input trails the early reflections (the first
 // delay-line length); the convolvers' delay lines are never shorter than this.
 constexpr int KestrelLateDelay = 601;
+// The silence gate's cadence, in silent frames, and its floor: one step of a 24-bit file.
+constexpr int KestrelGatePeriod = 4096;
+constexpr double KestrelGateFloor = 1.0 / (1 << 24);
+
+// The first frame of [from, to) where either channel holds sound (a finite sample other
+// than zero), or `to`. A missing channel is silence.
+template <typename T> int KestrelFirstSound(const T* left, const T* right, int from, int to) {
+    for (int i = from; i < to; i++) {
+        const T l = left ? left[i] : T(0), r = right ? right[i] : T(0);
+        if ((l != 0 && l - l == 0) || (r != 0 && r - r == 0)) return i;
+    }
+    return to;
+}
 
 // The highest sample rate the machine takes (Hz); higher requests are held here.
 constexpr int KestrelMaximumSampleRate = 1536000;
@@ -137,6 +150,17 @@ public:
     // no crossfade, the network settled at its settings), as a host's reset or
     // re-activation expects: nothing of the old room rings behind new audio.
     void Clear() override { PendingClear.store(true, std::memory_order_relaxed); }
+    // The silence gate. Once the input has held exact zeros for longer than any of it
+    // can reach, the network is looked at each KestrelGatePeriod silent frames (so a
+    // given input sleeps at the same frame whatever the host's blocks); when nothing it
+    // holds could reach −144 dBFS, the machine clears itself and writes exact zeros until
+    // a frame of sound, from which it runs as a machine just reset (its settings in
+    // force, no crossfade or glide under way) would.
+    // Audio thread: whether the last Work ended asleep.
+    bool Asleep() const { return Sleeping; }
+    // Audio thread: a silent block for a sleeping machine, with no buffer touched: only
+    // changed values are taken. Tries the machine's lock, as Work does.
+    void Idle();
     static double PropertyToGain(double v);     // linear factor, 0.0001 … 100
     static double PropertyToFeedback(double v); // 0 … 0.999
 
@@ -209,6 +233,13 @@ private:
     double Value(int index) const { return Values[index].load(std::memory_order_relaxed); }
     SPos Place(double vx, double vy) const;
 
+    // Work's stages over frames [start, start + n) of the ports' buffers.
+    void RunFrames(int start, int n);
+    // Frames until the gate looks at the network next, should the input stay silent.
+    int FramesToCheck() const;
+    // The gate's look: everything the network holds is too small to be heard.
+    bool Quiet() const;
+
     CKestrelEditor* Editor; // UI thread only
     std::atomic<double> Values[KestrelPropertyCount];
     double ImpulseLengthSeconds;
@@ -226,6 +257,8 @@ private:
     SKestrelGraphics* Graphics;
     std::atomic<bool> DirtyEditor, DirtyRoom, DirtyWalls, DirtyNetwork;
     std::atomic<bool> PendingClear{false};
+    int64_t SilentFrames = 0; // the input's exact zeros since its last sound (audio thread)
+    bool Sleeping = false;    // audio thread
     // Which nodes moved: bit 0 the left, bit 1 the right one (sources and listeners).
     std::atomic<unsigned> DirtySources, DirtyListeners;
     std::atomic<unsigned> EditorStale;       // KestrelStale… bits the editor has not taken yet

@@ -77,6 +77,12 @@ public:
     // Empty delay lines and no crossfade, the taps kept: what a transport relocation
     // wants. Allocates nothing.
     void Clear();
+    // The crossfade in progress ends at once: the new taps alone from here. For a
+    // history of zeros, where no crossfade can be heard.
+    void Settle() {
+        CrossfadeRemaining = 0;
+        EndCrossfade();
+    }
 
     // Room for this many taps a side in every list (current and crossfade), so that
     // installing responses up to that size never allocates. No lock.

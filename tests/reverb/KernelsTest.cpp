@@ -118,8 +118,10 @@ TEST(Kernels, SamplesCrossBetweenHostAndMachineAsPlainConversionsDo) {
     const double tiny = 4.9e-324, big = 1e300;
     const float in[11] = {0.5f,    -0.0f, 1e-45f, -3.25f, 1e38f, 0.1f,
                           -1e-40f, 7.0f,  2.5f,   -0.3f,  9e9f};
-    const double bad[11] = {NAN, 1.0,  INFINITY, -INFINITY, tiny,     -0.0,
-                            big, -big, 0.3,      NAN,       -INFINITY};
+    // 1e-40 and -2e-39 are normal doubles that narrow to subnormal floats: written as
+    // zeros of their sign, in a register's lanes and in the tail past them.
+    const double bad[11] = {NAN, 1e-40, INFINITY, -INFINITY, tiny,  -0.0,
+                            big, -big,  0.3,      NAN,       -2e-39};
     EachKernelSet([&](const char* set) {
         double wide[11], clean[11];
         float narrow[11];
@@ -128,7 +130,8 @@ TEST(Kernels, SamplesCrossBetweenHostAndMachineAsPlainConversionsDo) {
         KestrelKernels().Clean(bad, clean, 11);
         for (int i = 0; i < 11; i++) {
             const double widened = in[i], kept = std::isfinite(bad[i]) ? bad[i] : 0.0;
-            const float narrowed = static_cast<float>(bad[i]);
+            float narrowed = static_cast<float>(bad[i]);
+            if (std::fpclassify(narrowed) == FP_SUBNORMAL) narrowed = std::copysign(0.0f, narrowed);
             EXPECT_EQ(std::memcmp(&wide[i], &widened, 8), 0) << set << " widen " << i;
             EXPECT_EQ(std::memcmp(&clean[i], &kept, 8), 0) << set << " clean " << i;
             EXPECT_EQ(std::memcmp(&narrow[i], &narrowed, 4), 0) << set << " narrow " << i;

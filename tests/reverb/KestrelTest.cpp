@@ -286,6 +286,70 @@ TEST(Kestrel, SilenceDecaysToExactZeros) {
     EXPECT_TRUE(k.GetNetwork()->Silent());
 }
 
+// The silence gate, at block sizes that put its looks and the sound anywhere in a block:
+// noise, a silence, then noise again. The same samples at every block size; asleep by
+// the end of the silence unless the tail still rings, with nothing above the floor in
+// the frames before it slept; and from the second noise on, the samples of a machine
+// just reset (with a value changed while asleep already in force).
+TEST(Kestrel, TheGateSleepsAtTheSameFrameAndWakesAsAResetMachine) {
+    const int rate = 44100;
+    const struct {
+        const char* Name;
+        double Feedback, Gain;
+        double Silence; // seconds
+        bool Sleeps;
+    } rooms[] = {
+        {"defaults", 0.5, 0.7, 4, true},
+        {"loudest, short", 0.2, 1.0, 4, true},
+        {"longest tail, still ringing", 1.0, 1.0, 4, false},
+    };
+    std::mt19937 random(5);
+    std::normal_distribution<double> noise(0, 0.3);
+    std::vector<double> burst(rate / 4);
+    for (double& v : burst)
+        v = noise(random);
+    for (const auto& room : rooms) {
+        std::vector<double> in(burst);
+        const size_t quiet = in.size(), sound = quiet + static_cast<size_t>(room.Silence * rate);
+        in.resize(sound, 0.0);
+        std::vector<SRun> runs;
+        for (int block : {37, 256, 4096}) {
+            CFakeHost host;
+            CKestrel k(&host, nullptr);
+            k.SetProperty(KestrelFeedback, room.Feedback);
+            k.SetProperty(KestrelGain, room.Gain);
+            runs.push_back(Render(k, in, in, block));
+            EXPECT_EQ(k.Asleep(), room.Sleeps) << room.Name << ", " << block;
+            // While asleep: in force, with no glide, from the first sound.
+            k.SetProperty(KestrelSrcLeftX, 0.9);
+            k.SetProperty(KestrelGain, 0.95);
+            const SRun woken = Render(k, burst, burst, block);
+            CKestrel fresh(&host, nullptr);
+            fresh.SetProperty(KestrelFeedback, room.Feedback);
+            fresh.SetProperty(KestrelGain, 0.95);
+            fresh.SetProperty(KestrelSrcLeftX, 0.9);
+            Render(fresh, std::vector<double>(4096), std::vector<double>(4096), block);
+            fresh.Clear(); // its values in force, settled, and nothing in its lines
+            const SRun expected = Render(fresh, burst, burst, block);
+            if (room.Sleeps) {
+                EXPECT_TRUE(woken.Left == expected.Left && woken.Right == expected.Right)
+                    << room.Name << ", " << block;
+            }
+        }
+        for (const SRun& run : runs)
+            EXPECT_TRUE(run.Left == runs[0].Left && run.Right == runs[0].Right) << room.Name;
+        // Where it slept: the run of exact zeros that ends the silence.
+        size_t asleep = sound;
+        while (asleep > quiet && runs[0].Left[asleep - 1] == 0 && runs[0].Right[asleep - 1] == 0)
+            asleep--;
+        EXPECT_EQ(asleep < sound, room.Sleeps) << room.Name;
+        for (size_t i = asleep > 4096 ? asleep - 4096 : 0; i < asleep && room.Sleeps; i++)
+            ASSERT_LT(std::max(std::abs(runs[0].Left[i]), std::abs(runs[0].Right[i])),
+                      KestrelGateFloor)
+                << room.Name << ": frame " << i << " before the gate closed";
+    }
+}
+
 TEST(Kestrel, AnySampleRateKeepsWorking) {
     for (int rate : {0, -1, 1000, 8000, 8013, 8014, 22050, 192000, 384000}) {
         CFakeHost host;
