@@ -87,8 +87,7 @@ int32_t CLAP_ABI CClapPlugin::Process(const clap_plugin_t* plugin, const clap_pr
     try {
         CClapPlugin* self = Of(plugin);
         if (!process || !self->Machine) return CLAP_PROCESS_ERROR;
-        self->Run(process);
-        return CLAP_PROCESS_CONTINUE;
+        return self->Run(process);
     } catch (...) {
         return CLAP_PROCESS_ERROR;
     }
@@ -111,7 +110,7 @@ void CClapPlugin::Gather(const clap_input_events_t* in, uint32_t frames) {
     Points.Finish();
 }
 
-void CClapPlugin::Run(const clap_process_t* process) {
+int32_t CClapPlugin::Run(const clap_process_t* process) {
     const uint32_t frames = process->frames_count;
     TakePendingPreset();
     Gather(process->in_events, frames);
@@ -121,24 +120,48 @@ void CClapPlugin::Run(const clap_process_t* process) {
     const bool audio = frames > 0 && process->audio_inputs_count > 0 &&
                        process->audio_outputs_count > 0 && process->audio_inputs &&
                        process->audio_outputs;
+    int32_t status = CLAP_PROCESS_CONTINUE;
     if (!audio) {
         KestrelSplitBlock(Points.Data(), Points.Size(), 0, apply, [](int, int) {});
     } else {
         const clap_audio_buffer_t& in = process->audio_inputs[0];
         clap_audio_buffer_t& out = process->audio_outputs[0];
         const bool doubles = out.data64 != nullptr && in.data64 != nullptr;
-        KestrelSplitBlock(Points.Data(), Points.Size(), static_cast<int>(frames), apply,
-                          [&](int start, int n) {
-                              const int ins = static_cast<int>(in.channel_count);
-                              const int outs = static_cast<int>(out.channel_count);
-                              if (doubles)
-                                  Bypass.Run(*Machine, in.data64, ins, out.data64, outs, start, n);
-                              else
-                                  Bypass.Run(*Machine, in.data32, ins, out.data32, outs, start, n);
-                          });
-        out.constant_mask = 0;
+        const int ins = static_cast<int>(in.channel_count);
+        const int outs = static_cast<int>(out.channel_count);
+        // A channel the host marks constant at zero is silence, and is not read.
+        uint64_t silent = 0;
+        for (int c = 0; c < 2 && c < ins; c++) {
+            const bool zero = doubles ? in.data64[c] && in.data64[c][0] == 0
+                                      : in.data32 && in.data32[c] && in.data32[c][0] == 0;
+            if (((in.constant_mask >> c) & 1) && zero) silent |= uint64_t(1) << c;
+        }
+        const SKestrelHeard<double> in64(in.data64, ins, silent);
+        const SKestrelHeard<float> in32(in.data32, ins, silent);
+        const CKestrelSleepWatch sleep(*Machine);
+        // Read before the block: an input paired in place holds the output after it.
+        const int n = static_cast<int>(frames);
+        const bool quiet = doubles
+                               ? KestrelFirstSound(in64.Channels[0], in64.Channels[1], 0, n) == n
+                               : KestrelFirstSound(in32.Channels[0], in32.Channels[1], 0, n) == n;
+        KestrelSplitBlock(
+            Points.Data(), Points.Size(), static_cast<int>(frames), apply, [&](int start, int n) {
+                if (doubles)
+                    Bypass.Run(*Machine, in64.Channels, 2, out.data64, outs, start, n);
+                else
+                    Bypass.Run(*Machine, in32.Channels, 2, out.data32, outs, start, n);
+            });
+        const bool asleep = sleep.SleptThrough(*Machine, Bypass);
+        out.constant_mask = asleep ? (outs >= 64 ? ~uint64_t(0) : (uint64_t(1) << outs) - 1) : 0;
+        // Asleep: nothing to do until sound or an event comes. Awake over a silent input:
+        // the tail rings for as long as the tail extension says.
+        if (asleep)
+            status = CLAP_PROCESS_SLEEP;
+        else if (quiet)
+            status = CLAP_PROCESS_TAIL;
     }
     SendEdits(process->out_events);
+    return status;
 }
 
 bool CClapPlugin::SendEdit(const clap_output_events_t* out, uint16_t type, int index,

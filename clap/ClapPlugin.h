@@ -70,7 +70,7 @@ private:
 
     // Audio thread: the parameter events of in, applied at their frames; then the
     // editor's queued gestures, out to the host.
-    void Run(const clap_process_t* process);
+    int32_t Run(const clap_process_t* process); // the status for the host
     void Gather(const clap_input_events_t* in, uint32_t frames);
     void SendEdits(const clap_output_events_t* out);
 

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 constexpr double KestrelBypassFadeMs = 10.0;
@@ -32,6 +33,9 @@ public:
         Position = Wanted() ? Fade : 0;
         Started = true;
     }
+
+    // Audio thread: the machine's output alone reaches the host (no bypass, no fade).
+    bool Out() const { return !Wanted() && Position == 0; }
 
     // The tail a host should wait for: the machine's, or while bypassed the fade alone.
     double Tail(double machineTail) const { return Wanted() ? Fade : machineTail; }
@@ -125,3 +129,29 @@ inline void KestrelApplyPoint(CKestrel& machine, CBypass& bypass, int index, dou
     if (index != KestrelBypassIndex) return KestrelApplyPoint(machine, index, value);
     if (std::isfinite(value)) bypass.Want(value >= 0.5);
 }
+
+// What a process call can tell its host without looking at the samples: the machine
+// slept through the block (asleep before and after it, never woken between) with the
+// bypass out of the way, so every output sample is zero. Audio thread.
+class CKestrelSleepWatch {
+public:
+    CKestrelSleepWatch(const CKestrel& machine)
+        : Before(machine.Asleep()), Wakes(machine.WakeCount()) {}
+    bool SleptThrough(const CKestrel& machine, const CBypass& bypass) const {
+        return Before && machine.Asleep() && machine.WakeCount() == Wakes && bypass.Out();
+    }
+
+private:
+    bool Before;
+    unsigned Wakes;
+};
+
+// A host's input channels (two at most), those it marks silent (bit c of `silent`) left
+// out: they read as silence, unread.
+template <typename T> struct SKestrelHeard {
+    SKestrelHeard(T* const* channels, int count, uint64_t silent) {
+        for (int c = 0; c < 2; c++)
+            Channels[c] = channels && c < count && !((silent >> c) & 1) ? channels[c] : nullptr;
+    }
+    T* Channels[2];
+};

@@ -424,6 +424,7 @@ void CKestrel::Work() {
             std::fill(out->Right + start, out->Right + sound, 0.0);
             if (sound == frames) break;
             Sleeping = false;
+            Wakes++;
             SilentFrames = 0;
             start = sound;
         }

@@ -158,6 +158,8 @@ public:
     // force, no crossfade or glide under way) would.
     // Audio thread: whether the last Work ended asleep.
     bool Asleep() const { return Sleeping; }
+    // Audio thread: how often it woke since construction.
+    unsigned WakeCount() const { return Wakes; }
     // Audio thread: a silent block for a sleeping machine, with no buffer touched: only
     // changed values are taken. Tries the machine's lock, as Work does.
     void Idle();
@@ -259,6 +261,7 @@ private:
     std::atomic<bool> PendingClear{false};
     int64_t SilentFrames = 0; // the input's exact zeros since its last sound (audio thread)
     bool Sleeping = false;    // audio thread
+    unsigned Wakes = 0;       // audio thread
     // Which nodes moved: bit 0 the left, bit 1 the right one (sources and listeners).
     std::atomic<unsigned> DirtySources, DirtyListeners;
     std::atomic<unsigned> EditorStale;       // KestrelStale… bits the editor has not taken yet

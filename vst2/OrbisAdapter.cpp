@@ -161,6 +161,14 @@ bool COrbisAdapter::canParameterBeAutomated(VstInt32 index) {
     return index >= 0 && index < Machine->PropertyCount;
 }
 
+VstInt32 COrbisAdapter::getGetTailSize() {
+    // 0 would mean "unknown" to a host and 1 "no tail".
+    const auto* reverb = dynamic_cast<const CKestrel*>(Machine);
+    if (!reverb) return 0;
+    const double samples = reverb->TailSamples();
+    return samples >= 2 ? static_cast<VstInt32>(std::min(samples, 2147483647.0)) : 1;
+}
+
 bool COrbisAdapter::getParameterProperties(VstInt32 index, VstParameterProperties* properties) {
     if (!canParameterBeAutomated(index)) return false;
     std::memset(properties, 0, sizeof *properties);

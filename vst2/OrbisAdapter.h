@@ -40,6 +40,9 @@ public:
     bool canParameterBeAutomated(VstInt32 index) override;
     // any thread; no lock: the full name as the label, the short one as the short label,
     // no flags or ranges.
+    // UI or audio thread (hosts ask when they plan a render): the samples the reverb
+    // rings for after its input stops, at the current settings. No lock.
+    VstInt32 getGetTailSize() override;
     bool getParameterProperties(VstInt32 index, VstParameterProperties* properties) override;
     bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) override;
     bool beginSetProgram() override;

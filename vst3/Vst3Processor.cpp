@@ -231,15 +231,24 @@ tresult PLUGIN_API CProcessor::process(ProcessData& data) {
         AudioBusBuffers& in = data.inputs[0];
         AudioBusBuffers& out = data.outputs[0];
         const bool doubles = data.symbolicSampleSize == kSample64;
+        // Channels the host says are silent are not read.
+        const SKestrelHeard<Sample64> in64(in.channelBuffers64, in.numChannels, in.silenceFlags);
+        const SKestrelHeard<Sample32> in32(in.channelBuffers32, in.numChannels, in.silenceFlags);
+        const CKestrelSleepWatch sleep(*Machine);
         KestrelSplitBlock(Points.Data(), Points.Size(), frames, apply, [&](int start, int n) {
             if (doubles)
-                Bypass.Run(*Machine, in.channelBuffers64, in.numChannels, out.channelBuffers64,
-                           out.numChannels, start, n);
+                Bypass.Run(*Machine, in64.Channels, 2, out.channelBuffers64, out.numChannels, start,
+                           n);
             else
-                Bypass.Run(*Machine, in.channelBuffers32, in.numChannels, out.channelBuffers32,
-                           out.numChannels, start, n);
+                Bypass.Run(*Machine, in32.Channels, 2, out.channelBuffers32, out.numChannels, start,
+                           n);
         });
         out.silenceFlags = 0;
+        if (sleep.SleptThrough(*Machine, Bypass)) { // every sample written is a zero
+            for (int c = 0; c < out.numChannels && c < 64; c++)
+                out.silenceFlags |= uint64(1) << c;
+            return kResultOk;
+        }
         for (int c = 0; c < out.numChannels && c < 64; c++) {
             const bool zeros = doubles ? out.channelBuffers64 && out.channelBuffers64[c] &&
                                              Silent(out.channelBuffers64[c], frames)

@@ -257,8 +257,10 @@ struct SInstance {
         p.audio_inputs_count = p.audio_outputs_count = 1;
         p.in_events = &e.InList;
         p.out_events = &e.OutList;
-        ASSERT_EQ(Plugin->process(Plugin, &p), CLAP_PROCESS_CONTINUE);
+        LastStatus = Plugin->process(Plugin, &p);
+        EXPECT_NE(LastStatus, CLAP_PROCESS_ERROR);
     }
+    int32_t LastStatus = CLAP_PROCESS_CONTINUE; // what the last process call said
     const clap_plugin_t* Plugin = nullptr;
     const clap_plugin_params_t* Params = nullptr;
     const clap_plugin_state_t* State = nullptr;

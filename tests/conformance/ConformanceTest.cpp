@@ -640,7 +640,15 @@ public:
         p.audio_inputs_count = p.audio_outputs_count = 1;
         p.in_events = &events.InList;
         p.out_events = &events.OutList;
-        ASSERT_EQ(Instance->Plugin->process(Instance->Plugin, &p), CLAP_PROCESS_CONTINUE);
+        auto zero = [](float x) { return x == 0; };
+        const bool quiet = std::all_of(l, l + n, zero) && std::all_of(r, r + n, zero);
+        const int32_t status = Instance->Plugin->process(Instance->Plugin, &p);
+        // Asleep: silence out, said without a look at it; awake, a tail over a silent input.
+        if (status == CLAP_PROCESS_SLEEP)
+            EXPECT_TRUE(quiet && std::all_of(l, l + n, zero) && std::all_of(r, r + n, zero) &&
+                        out.constant_mask == 3);
+        else
+            EXPECT_EQ(status, quiet ? CLAP_PROCESS_TAIL : CLAP_PROCESS_CONTINUE);
         for (int c = 0; c < 2; c++) {
             const bool constant = std::all_of(channels[c], channels[c] + n,
                                               [&](float x) { return x == channels[c][0]; });

@@ -115,7 +115,9 @@ TEST_F(Plugin, OpcodeAnswers) {
     EXPECT_EQ(Host.Dispatch(Effect, effGetProgram), 0);
     char canDo[] = "receiveVstMidiEvent";
     EXPECT_EQ(Host.Dispatch(Effect, effCanDo, 0, 0, canDo), 0);
-    EXPECT_EQ(Host.Dispatch(Effect, effGetTailSize), 0);
+    // The defaults' tail at 44.1 kHz: the early part, the network's read-back, then the 77
+    // passes through its lines that its loop gain takes to fall 90 dB.
+    EXPECT_EQ(Host.Dispatch(Effect, effGetTailSize), 59825);
     EXPECT_EQ(Host.Dispatch(Effect, effGetChunk, 0, 0, nullptr), 0);
     EXPECT_EQ(Host.Dispatch(Effect, effBeginSetProgram), 1);
     EXPECT_EQ(Host.Dispatch(Effect, effEndSetProgram), 1);

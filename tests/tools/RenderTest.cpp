@@ -313,7 +313,10 @@ TEST(RenderPlot, TimeLabelsNeverRunIntoEachOther) {
 // Without --tail the render goes on until the reverb has fallen below -90 dBFS and stops
 // at its last sample above that: the last sample is between -90 and -70 dBFS, after a
 // tail of more than a quarter of a second and less than the 30 s cap.
-TEST(Render, TheDefaultTailEndsWhereTheReverbFallsBelowMinus90dB) {
+// By default the file goes on until the reverb's gate closes, and ends after its last
+// sample that is not zero: one below what a 24-bit file can hold, with no subnormal
+// float before it.
+TEST(Render, TheDefaultTailEndsWhereTheGateCloses) {
     const std::string in = Temp("tail.wav"), out = Temp("tail-wet.wav");
     WriteMonoImpulse(in, 4410);
     const SShellResult r = RunRender("--quiet --float " + in + " " + out);
@@ -323,6 +326,9 @@ TEST(Render, TheDefaultTailEndsWhereTheReverbFallsBelowMinus90dB) {
     ASSERT_GT(info.frames, 4410 + 44100 / 4);
     EXPECT_LT(info.frames, 4410 + 30 * 44100);
     const float last = std::max(std::fabs(wet[wet.size() - 2]), std::fabs(wet.back()));
-    EXPECT_GE(last, 3.1622776e-5f);
-    EXPECT_LT(last, 3.1622776e-4f);
+    EXPECT_GT(last, 0.0f);
+    EXPECT_LT(last, 1.0f / (1 << 24));
+    EXPECT_EQ(std::count_if(wet.begin(), wet.end(),
+                            [](float x) { return std::fpclassify(x) == FP_SUBNORMAL; }),
+              0);
 }

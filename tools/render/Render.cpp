@@ -45,8 +45,8 @@ const char* const Usage =
     "                      --list-presets: every preset's, as a table)\n"
     "  --rate HZ           sample rate without an input file (default 44100)\n"
     "  --block N           frames per process call (default 512)\n"
-    "  --tail SECONDS      silence rendered after the input (default: until the tail is\n"
-    "                      below -90 dB, at most 30 s)\n"
+    "  --tail SECONDS      silence rendered after the input (default: until the reverb's\n"
+    "                      gate closes and only zeros follow, at most 600 s)\n"
     "  --demo              render a built-in dry signal instead of INPUT (then OUTPUT only)\n"
     "  --dry FILE          with --demo, also write the dry signal\n"
     "  --ir PNG            measure the impulse response and plot it\n"
@@ -233,12 +233,14 @@ private:
     int Last;
 };
 
-// Input, then silence until the tail has fallen below -90 dB (or for `tail` seconds).
+// Input, then silence for `tail` seconds, or by default until the reverb's gate has
+// closed: a second of exact zeros (an open gate writes none for that long), cut after the
+// last sample that is not zero. tailSeconds: how long the tail stays above -90 dBFS.
 SStereo Render(CVstHost& host, const SStereo& dry, double tail, bool quiet, double* tailSeconds) {
     const int rate = dry.SampleRate;
     const float threshold = 3.1622776e-5f; // -90 dBFS
     const size_t chunk = 4096;
-    const size_t cap = static_cast<size_t>((tail >= 0 ? tail : 30.0) * rate);
+    const size_t cap = static_cast<size_t>((tail >= 0 ? tail : 600.0) * rate);
     SStereo wet;
     wet.SampleRate = rate;
     wet.Subtype = dry.Subtype;
@@ -250,27 +252,24 @@ SStereo Render(CVstHost& host, const SStereo& dry, double tail, bool quiet, doub
         host.Process(&dry.Left[at], &dry.Right[at], &wet.Left[at], &wet.Right[at], n);
         progress.Update(double(at + n) / dry.Frames());
     }
-    size_t lastLoud = 0, quietRun = 0;
+    size_t lastLoud = 0, lastSound = 0;
     std::vector<float> silence(chunk, 0.0f), l(chunk), r(chunk);
     for (size_t done = 0; done < cap;) {
         const int n = static_cast<int>(std::min(chunk, cap - done));
         host.Process(silence.data(), silence.data(), l.data(), r.data(), n);
-        bool loud = false;
-        for (int i = 0; i < n; i++)
-            if (std::fabs(l[i]) >= threshold || std::fabs(r[i]) >= threshold) {
-                loud = true;
+        for (int i = 0; i < n; i++) {
+            if (std::fabs(l[i]) >= threshold || std::fabs(r[i]) >= threshold)
                 lastLoud = done + i + 1;
-            }
+            if (l[i] != 0 || r[i] != 0) lastSound = done + i + 1;
+        }
         wet.Left.insert(wet.Left.end(), l.begin(), l.begin() + n);
         wet.Right.insert(wet.Right.end(), r.begin(), r.begin() + n);
         done += n;
-        quietRun = loud ? 0 : quietRun + n;
-        // By default stop after half a second below -90 dB.
-        if (tail < 0 && quietRun >= static_cast<size_t>(rate / 2)) break;
+        if (tail < 0 && done - lastSound >= static_cast<size_t>(rate)) break;
     }
     if (tail < 0) {
-        wet.Left.resize(dry.Frames() + lastLoud);
-        wet.Right.resize(dry.Frames() + lastLoud);
+        wet.Left.resize(dry.Frames() + lastSound);
+        wet.Right.resize(dry.Frames() + lastSound);
     }
     *tailSeconds = lastLoud / double(rate);
     return wet;
