@@ -60,6 +60,7 @@ enum class EHost {
     Presets,
     Names,      // the short names hosts read are distinct and within their field
     SavedUnrun, // values and a program set, then saved and restored with no block between
+    Silence,    // sound, a silence long enough for the gate, and sound again
 };
 // The host's bypass switch travels as a point of the index after the fourteen (LV2's
 // driver turns it into its lv2:enabled port, of the opposite sense).
@@ -172,7 +173,8 @@ public:
     void Reset() override { Stop(), Host.Dispatch(Effect, effMainsChanged, 0, 1); }
     bool Has(EHost h) const override {
         return h == EHost::RateChange || h == EHost::Reset || h == EHost::Reactivate ||
-               h == EHost::OutOfRange || h == EHost::Scale || h == EHost::Names;
+               h == EHost::OutOfRange || h == EHost::Scale || h == EHost::Names ||
+               h == EHost::Silence;
     }
     std::vector<std::string> ShortNames() override {
         std::vector<std::string> names;
@@ -258,8 +260,13 @@ void CVst2::Process(float* l, float* r, int n, const std::vector<SPoint>& points
             Effect->processDoubleReplacing(Effect, piece, piece, frames);
         },
         [this](const SPoint& p) { Set(p.Index, p.Value); });
-    std::copy(dl.begin(), dl.end(), l);
-    std::copy(dr.begin(), dr.end(), r);
+    // To floats as the plug-in's float outputs are: a subnormal is a zero of its sign.
+    auto narrow = [](double x) {
+        const float f = static_cast<float>(x);
+        return std::fpclassify(f) == FP_SUBNORMAL ? std::copysign(0.0f, f) : f;
+    };
+    std::transform(dl.begin(), dl.end(), l, narrow);
+    std::transform(dr.begin(), dr.end(), r, narrow);
 }
 
 using namespace Vst3Test;
@@ -811,7 +818,7 @@ public:
     void Reset() override { Stop(), Descriptor->activate(Handle); }
     bool Has(EHost h) const override {
         return h == EHost::Reset || h == EHost::Reactivate || h == EHost::OutOfRange ||
-               h == EHost::Bypass;
+               h == EHost::Bypass || h == EHost::Silence;
     }
     void Check(EHost h, double) override {
         if (h != EHost::OutOfRange) return;
@@ -895,6 +902,9 @@ const std::vector<SCase>& Cases() {
         for (int rate : {44100, 96000})
             add("Bypass" + std::to_string(rate), rate, 512, EPoints::Dense).Host = EHost::Bypass;
         add("FactoryPresets", 48000, 256, EPoints::Dense).Host = EHost::Presets;
+        for (int block : {37, 512, 4096})
+            add("Silence" + std::to_string(block), 44100, block, EPoints::None).Host =
+                EHost::Silence;
         for (double scale : {1.0, 1.25, 1.5, 1.75, 2.0}) {
             SCase& k = add("Scale" + std::to_string(static_cast<int>(scale * 100)), 44100, 512,
                            EPoints::None);
@@ -1106,6 +1116,40 @@ void CheckBypass(CFormat& format, CVst2& reference, const SCase& c) {
     EXPECT_TRUE(first == dry && second == dry) << "started bypassed";
 }
 
+// The silence gate through the format's entry points: sound, then silence until long
+// after the gate closes, with a value moved meanwhile, then sound mid-block. The VST 2
+// build's samples throughout (so the format sleeps and wakes where the machine does),
+// exact zeros once asleep, and never a subnormal float.
+void CheckSilence(CFormat& format, CVst2& reference, const SCase& c) {
+    const int n = c.Block, blocks = 6 * c.Rate / n;
+    auto zero = [](float x) { return x == 0; };
+    int zeros = 0; // blocks of zeros at the end of the silence
+    for (int b = 0; b <= blocks; b++) {
+        std::vector<float> l(static_cast<size_t>(n)), r(l);
+        if (b == 0 || b == blocks) { // sound: the first block's, the last's from mid-block
+            const std::vector<float> x = Noise(l.size(), 90 + b);
+            std::copy(x.begin() + (b ? n / 2 : 0), x.end(), l.begin() + (b ? n / 2 : 0));
+            r = l;
+        }
+        std::vector<float> rl(l), rr(r);
+        std::vector<SPoint> points;
+        if (b == 0) points = {{0, 11, 0.25}};             // a short tail
+        if (b == blocks - 2) points = {{n / 3, 8, 0.75}}; // moved while asleep
+        format.Process(l.data(), r.data(), n, points);
+        RunPieces(reference, rl.data(), rr.data(), n, points, format.Merges());
+        ASSERT_TRUE(l == rl && r == rr) << "block " << b << " of " << blocks;
+        for (float x : l)
+            ASSERT_NE(std::fpclassify(x), FP_SUBNORMAL) << "block " << b;
+        zeros = std::all_of(l.begin(), l.end(), zero) && std::all_of(r.begin(), r.end(), zero)
+                    ? zeros + 1
+                    : 0;
+        if (b == blocks - 1) {
+            EXPECT_GT(zeros * n, c.Rate) << "asleep: a second of zeros";
+        }
+    }
+    EXPECT_EQ(format.Value(8), 0.75);
+}
+
 // The factory presets: listed with their names and banks, each chosen as the format's
 // hosts choose it, giving the table's values and the VST 2 build's samples with those
 // values set at that frame (what kestrel-render --preset sets); a name the table lacks
@@ -1199,6 +1243,7 @@ TEST_P(Matrix, EqualsTheVst2Build) {
             return;
         }
         if (h == EHost::Presets) return CheckPresets(*format, reference, c);
+        if (h == EHost::Silence) return CheckSilence(*format, reference, c);
         if (h == EHost::RateChange || h == EHost::Reset || h == EHost::Reactivate) {
             RunBoth(*format, reference, c, 4, EPoints::Dense, 3);
             if (h == EHost::RateChange) {

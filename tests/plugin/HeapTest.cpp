@@ -21,18 +21,19 @@
 
 namespace {
 
-// Heap calls in `blocks` process calls of `frames`, parameter `index` set to a new
-// value before each (the value sweeps back and forth over [0, 1]).
+// Heap calls in `blocks` process calls of `frames` of a constant input, parameter `index`
+// (none: -1) set to a new value before each (the value sweeps back and forth over [0, 1]).
 template <typename Sample>
-long HeapCallsWhileAutomating(AEffect* e, int index, int frames, int blocks) {
-    std::vector<Sample> l(static_cast<size_t>(frames), Sample(0.1)), r(l), ol(l), orr(l);
+long HeapCallsWhileAutomating(AEffect* e, int index, int frames, int blocks,
+                              Sample input = Sample(0.1)) {
+    std::vector<Sample> l(static_cast<size_t>(frames), input), r(l), ol(l), orr(l);
     Sample* in[2] = {l.data(), r.data()};
     Sample* out[2] = {ol.data(), orr.data()};
     long calls = 0;
     for (int b = 0; b < blocks; b++) {
         const float value = static_cast<float>(b % 20) / 19.0f;
         KestrelHeap::Begin();
-        e->setParameter(e, index, b % 40 < 20 ? value : 1.0f - value);
+        if (index >= 0) e->setParameter(e, index, b % 40 < 20 ? value : 1.0f - value);
         if constexpr (sizeof(Sample) == sizeof(float))
             e->processReplacing(e, in, out, frames);
         else
@@ -63,6 +64,14 @@ TEST(Heap, NoProcessCallAllocatesUnderAutomationOfAnyParameter) {
             EXPECT_EQ(HeapCallsWhileAutomating<float>(e, index, 1500, 2), 0)
                 << "parameter " << index << ", more frames than the host announced";
         }
+        // Silence until long after the gate closes, every parameter moved while asleep,
+        // then sound again.
+        long asleep = HeapCallsWhileAutomating<float>(e, -1, 512, 600, 0.0f);
+        for (int index = 0; index < 14; index++)
+            asleep += HeapCallsWhileAutomating<float>(e, index, 512, 3, 0.0f);
+        asleep += HeapCallsWhileAutomating<float>(e, -1, 512, 3);
+        EXPECT_EQ(asleep, 0) << "falling asleep, moved while asleep, waking"
+                             << (editor ? ", editor open" : "");
         if (editor) host.Dispatch(e, effEditClose);
         host.Close(e);
     }
