@@ -130,20 +130,24 @@ int32_t CClapPlugin::Run(const clap_process_t* process) {
         const int ins = static_cast<int>(in.channel_count);
         const int outs = static_cast<int>(out.channel_count);
         // A channel the host marks constant at zero is silence, and is not read.
+        // Channels the host marks constant at zero, and those found silent, are not read
+        // again. Looked at before the block: an input paired in place holds the output
+        // after it.
+        const int n = static_cast<int>(frames);
         uint64_t silent = 0;
         for (int c = 0; c < 2 && c < ins; c++) {
-            const bool zero = doubles ? in.data64[c] && in.data64[c][0] == 0
-                                      : in.data32 && in.data32[c] && in.data32[c][0] == 0;
-            if (((in.constant_mask >> c) & 1) && zero) silent |= uint64_t(1) << c;
+            const bool constant = (in.constant_mask >> c) & 1;
+            const bool quiet =
+                doubles ? !in.data64[c] ||
+                              (constant ? in.data64[c][0] == 0 : KestrelSilent(in.data64[c], 0, n))
+                        : !in.data32 || !in.data32[c] ||
+                              (constant ? in.data32[c][0] == 0 : KestrelSilent(in.data32[c], 0, n));
+            if (quiet) silent |= uint64_t(1) << c;
         }
+        const bool quiet = (silent | (ins < 2 ? 2 : 0) | (ins < 1 ? 1 : 0)) == 3;
         const SKestrelHeard<double> in64(in.data64, ins, silent);
         const SKestrelHeard<float> in32(in.data32, ins, silent);
         const CKestrelSleepWatch sleep(*Machine);
-        // Read before the block: an input paired in place holds the output after it.
-        const int n = static_cast<int>(frames);
-        const bool quiet = doubles
-                               ? KestrelFirstSound(in64.Channels[0], in64.Channels[1], 0, n) == n
-                               : KestrelFirstSound(in32.Channels[0], in32.Channels[1], 0, n) == n;
         KestrelSplitBlock(
             Points.Data(), Points.Size(), static_cast<int>(frames), apply, [&](int start, int n) {
                 if (doubles)
@@ -187,9 +191,13 @@ bool CClapPlugin::SendEdit(const clap_output_events_t* out, uint16_t type, int i
 void CClapPlugin::SendEdits(const clap_output_events_t* out) {
     for (int i = 0; i < KestrelPropertyCount; i++) {
         SGestures& g = Edits[i];
-        // The latest value, if one is waiting; false when the host's queue refused it.
+        // The latest value, if one is waiting; false when the host's queue refused it. A
+        // plain load first: most blocks move nothing, and an exchange costs a locked
+        // operation each.
         auto value = [&] {
-            if (!g.Moved.exchange(false, std::memory_order_acquire)) return true;
+            if (!g.Moved.load(std::memory_order_relaxed) ||
+                !g.Moved.exchange(false, std::memory_order_acquire))
+                return true;
             if (SendEdit(out, CLAP_EVENT_PARAM_VALUE, i, g.Latest.load(std::memory_order_relaxed)))
                 return true;
             g.Moved.store(true, std::memory_order_relaxed);

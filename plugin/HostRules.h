@@ -80,21 +80,29 @@ void KestrelRunPiece(CMachine& machine, CAudioBuffer* line, const CAudioBuffer* 
     }
 }
 
-// The reverb's own ports: stereo in first, stereo out second. A sleeping machine given
-// silence costs a look at the input and zeros written: its buffers are not touched.
+// A sleeping machine given silence: a look at the input, the values that changed taken,
+// zeros written, and the machine's buffers not touched. False (nothing done) when the
+// machine is awake or the input holds sound.
+template <typename In, typename Out>
+bool KestrelSleepThrough(CKestrel& machine, In* const* inputs, int inChannels, Out* const* outputs,
+                         int outChannels, int start, int frames) {
+    if (!machine.Asleep()) return false;
+    const In* left = inputs && inChannels > 0 ? inputs[0] : nullptr;
+    const In* right = inputs && inChannels > 1 ? inputs[1] : nullptr;
+    if (!KestrelSilent(left, start, start + frames) || !KestrelSilent(right, start, start + frames))
+        return false;
+    machine.Idle();
+    for (int c = 0; c < 2 && c < outChannels && outputs; c++)
+        if (outputs[c]) std::fill(outputs[c] + start, outputs[c] + start + frames, Out(0));
+    return true;
+}
+
+// The reverb's own ports: stereo in first, stereo out second.
 template <typename In, typename Out>
 void KestrelRunPiece(CKestrel& machine, In* const* inputs, int inChannels, Out* const* outputs,
                      int outChannels, int start, int frames, int* lastBlock = nullptr) {
-    if (machine.Asleep()) {
-        const In* left = inputs && inChannels > 0 ? inputs[0] : nullptr;
-        const In* right = inputs && inChannels > 1 ? inputs[1] : nullptr;
-        if (KestrelFirstSound(left, right, start, start + frames) == start + frames) {
-            machine.Idle();
-            for (int c = 0; c < 2 && c < outChannels && outputs; c++)
-                if (outputs[c]) std::fill(outputs[c] + start, outputs[c] + start + frames, Out(0));
-            return;
-        }
-    }
+    if (KestrelSleepThrough(machine, inputs, inChannels, outputs, outChannels, start, frames))
+        return;
     KestrelRunPiece(static_cast<CMachine&>(machine), machine.Ports[0]->AudioBuffer,
                     machine.Ports[1]->AudioBuffer, inputs, inChannels, outputs, outChannels, start,
                     frames, lastBlock);

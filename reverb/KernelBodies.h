@@ -433,6 +433,41 @@ static inline void CleanBody(const double* from, double* to, int n) {
         to[i] = from[i] - from[i] == 0.0 ? from[i] : 0.0;
 }
 
+// A sample is sound when its magnitude's bits, less one, fall below the largest finite
+// value's: finite and not zero. Or-ed over registers, so that a silent block is read at
+// the speed of memory.
+template <typename T, typename U, U Magnitude, U Finite>
+static inline bool SilentBody(const T* x, int n) {
+    typedef U W __attribute__((vector_size(8 * Lanes)));
+    constexpr int Step = static_cast<int>(sizeof(W) / sizeof(T));
+    W sound = W{};
+    int i = 0;
+    for (; i + Step <= n; i += Step) {
+        W bits;
+        __builtin_memcpy(&bits, x + i, sizeof bits);
+        sound |= reinterpret_cast<W>(((bits & Magnitude) - 1) < Finite);
+    }
+    U any = 0;
+    for (int k = 0; k < Step; k++)
+        any |= sound[k];
+    for (; i < n; i++) {
+        U bits;
+        __builtin_memcpy(&bits, x + i, sizeof bits);
+        any |= ((bits & Magnitude) - 1) < Finite;
+    }
+    return any == 0;
+}
+
+static inline bool SilentFloatsBody(const float* x, int n) {
+    return SilentBody<float, unsigned, 0x7fffffffu, 0x7f7fffffu>(x, n);
+}
+
+static inline bool SilentDoublesBody(const double* x, int n) {
+    return SilentBody<double, unsigned long long, 0x7fffffffffffffffull, 0x7fefffffffffffffull>(x,
+                                                                                                n);
+}
+
 static inline constexpr SKestrelKernels Table(const char* name) {
-    return {name, ConvolveBody, FadeBody, NetworkBody, RoomBody, WidenBody, NarrowBody, CleanBody};
+    return {name,      ConvolveBody, FadeBody,  NetworkBody,      RoomBody,
+            WidenBody, NarrowBody,   CleanBody, SilentFloatsBody, SilentDoublesBody};
 }

@@ -64,6 +64,10 @@ struct SKestrelKernels {
     void (*Narrow)(const double* from, float* to, int n);
     // to[i] = from[i] where it is finite, else 0.0.
     void (*Clean)(const double* from, double* to, int n);
+    // Whether n samples hold no sound: each zero, infinite or NaN (what Clean leaves as
+    // zero). The silence gate's look at a host's block.
+    bool (*SilentFloats)(const float* x, int n);
+    bool (*SilentDoubles)(const double* x, int n);
 };
 
 enum class EKestrelSimd { Sse2, Avx2 };

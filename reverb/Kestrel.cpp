@@ -450,6 +450,14 @@ void CKestrel::Work() {
 }
 
 void CKestrel::Idle() {
+    // Plain loads first: a sleeping block with nothing changed takes no lock at all.
+    const bool changed = DirtyEditor.load(std::memory_order_relaxed) ||
+                         DirtyRoom.load(std::memory_order_relaxed) ||
+                         DirtyWalls.load(std::memory_order_relaxed) ||
+                         DirtyNetwork.load(std::memory_order_relaxed) ||
+                         DirtySources.load(std::memory_order_relaxed) ||
+                         DirtyListeners.load(std::memory_order_relaxed);
+    if (!changed) return;
     CMutexTryLock lock(this);
     if (!lock.Owns()) return;
     Update();

@@ -11,12 +11,17 @@
 #include "reverb/Geometry.h"
 #include "reverb/ImageSource.h"
 #include "reverb/ImageSourcePool.h"
+#include "reverb/Kernels.h"
 #include "reverb/KestrelEditor.h"
 #include "reverb/Parameters.h"
 #include "reverb/StereoFIR.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 struct SKestrelGraphics;
@@ -28,12 +33,25 @@ constexpr int KestrelLateDelay = 601;
 constexpr int KestrelGatePeriod = 4096;
 constexpr double KestrelGateFloor = 1.0 / (1 << 24);
 
+// Whether samples [from, to) hold no sound (every one zero, infinite or NaN: what the
+// machine's input cleaning leaves as silence). A missing channel is silence.
+inline bool KestrelSilent(const float* x, int from, int to) {
+    return !x || to <= from || KestrelKernels().SilentFloats(x + from, to - from);
+}
+inline bool KestrelSilent(const double* x, int from, int to) {
+    return !x || to <= from || KestrelKernels().SilentDoubles(x + from, to - from);
+}
+
 // The first frame of [from, to) where either channel holds sound (a finite sample other
 // than zero), or `to`. A missing channel is silence.
 template <typename T> int KestrelFirstSound(const T* left, const T* right, int from, int to) {
-    for (int i = from; i < to; i++) {
-        const T l = left ? left[i] : T(0), r = right ? right[i] : T(0);
-        if ((l != 0 && l - l == 0) || (r != 0 && r - r == 0)) return i;
+    if (KestrelSilent(left, from, to) && KestrelSilent(right, from, to)) return to;
+    constexpr int Stretch = 64;
+    for (int at = from; at < to; at += Stretch) {
+        const int end = std::min(to, at + Stretch);
+        if (KestrelSilent(left, at, end) && KestrelSilent(right, at, end)) continue;
+        for (int i = at; i < end; i++)
+            if (!KestrelSilent(left, i, i + 1) || !KestrelSilent(right, i, i + 1)) return i;
     }
     return to;
 }

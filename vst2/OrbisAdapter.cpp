@@ -32,8 +32,9 @@ constexpr size_t ProductChars = kVstMaxProductStrLen - 1; // 63
 
 COrbisAdapter::COrbisAdapter(CMachine* machine, audioMasterCallback audioMaster, VstInt32 uniqueID)
     : AudioEffectX(audioMaster, machine->ProgramCount, machine->PropertyCount), AEffEditor(nullptr),
-      Machine(machine), InputPort(nullptr), OutputPort(nullptr), EditorWindow(nullptr),
-      LastBlockFrames(0), EditorRect{0, 0, 0, 0}, NativeParent(nullptr), Scale(0) {
+      Machine(machine), Reverb(dynamic_cast<CKestrel*>(machine)), InputPort(nullptr),
+      OutputPort(nullptr), EditorWindow(nullptr), LastBlockFrames(0), EditorRect{0, 0, 0, 0},
+      NativeParent(nullptr), Scale(0) {
     Machine->HostCookie = getAeffect();
     for (int i = 0; i < Machine->PortCount; i++) {
         CPort* port = Machine->Ports[i];
@@ -94,6 +95,7 @@ void COrbisAdapter::Process(Sample** inputs, Sample** outputs, VstInt32 frames) 
         Machine->Work();
         return;
     }
+    if (Reverb && KestrelSleepThrough(*Reverb, inputs, 2, outputs, 2, 0, frames)) return;
     KestrelRunPiece(*Machine, InputPort ? InputPort->AudioBuffer : nullptr,
                     OutputPort ? OutputPort->AudioBuffer : nullptr, inputs, 2, outputs, 2, 0,
                     frames, &LastBlockFrames);
@@ -163,9 +165,8 @@ bool COrbisAdapter::canParameterBeAutomated(VstInt32 index) {
 
 VstInt32 COrbisAdapter::getGetTailSize() {
     // 0 would mean "unknown" to a host and 1 "no tail".
-    const auto* reverb = dynamic_cast<const CKestrel*>(Machine);
-    if (!reverb) return 0;
-    const double samples = reverb->TailSamples();
+    if (!Reverb) return 0;
+    const double samples = Reverb->TailSamples();
     return samples >= 2 ? static_cast<VstInt32>(std::min(samples, 2147483647.0)) : 1;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "machine/Machine.h"
+#include "reverb/Kestrel.h"
 #include "plugin/EditorScale.h"
 #include "vst2/AudioEffect.h"
 
@@ -75,6 +76,7 @@ private:
     template <typename Sample> void Process(Sample** inputs, Sample** outputs, VstInt32 frames);
 
     CMachine* Machine;
+    CKestrel* Reverb; // the machine when it is the reverb: its gate and tail
     CPort* InputPort;
     CPort* OutputPort;
     HWND EditorWindow;

@@ -112,6 +112,28 @@ TEST(Kernels, TheWidestSetRunsAndASetAskedForIsUsed) {
     KestrelUseKernels(*inUse);
 }
 
+// The gate's look at a host's block: sound is a finite sample other than zero, wherever
+// it falls (a register's lanes, or the tail past them, n = 11); zeros of both signs,
+// infinities and NaN are silence.
+TEST(Kernels, TheGateTellsSoundFromSilenceInEveryLane) {
+    const double quiet[] = {0.0, -0.0, INFINITY, -INFINITY, NAN};
+    const double loud[] = {1e-310, -1e-45, 0.5, -3.0, 1e300};
+    EachKernelSet([&](const char* set) {
+        for (int at = 0; at < 11; at++)
+            for (double v : quiet)
+                for (bool sound : {false, true}) {
+                    std::vector<double> d(11, quiet[at % 5]);
+                    d[at] = sound ? loud[at % 5] : v;
+                    std::vector<float> f(d.begin(), d.end());
+                    const bool floats = f[at] != 0 && std::isfinite(f[at]);
+                    EXPECT_EQ(KestrelKernels().SilentDoubles(d.data(), 11), !sound)
+                        << set << ", " << d[at] << " at " << at;
+                    EXPECT_EQ(KestrelKernels().SilentFloats(f.data(), 11), !floats)
+                        << set << ", " << f[at] << " at " << at;
+                }
+    });
+}
+
 // A host's samples in and out, and the cleaning of what comes in: each lane and the
 // tail past the last whole register (n = 11) as the plain conversions give them.
 TEST(Kernels, SamplesCrossBetweenHostAndMachineAsPlainConversionsDo) {

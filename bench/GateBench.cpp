@@ -1,0 +1,158 @@
+// What a block costs through each format's entry point, sounding and asleep: a block of
+// noise against a block of silence once the reverb's gate has closed (after one second
+// of noise and eight of silence). 256 frames at 48 kHz; the plug-ins loaded as hosts
+// load them.
+#include "clap/ClapHost.h"
+#include "plugin/FormatIds.h"
+#include "support/PluginHost.h"
+#include "vst3/Vst3Host.h"
+
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <lv2/core/lv2.h>
+
+#include <functional>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int Rate = 48000, Frames = 256;
+
+// One format's process call: input channels in, output channels out, apart as most
+// hosts give them.
+struct SFormatRun {
+    std::function<void(float**, float**)> Process;
+    std::function<void()> Close;
+};
+
+SFormatRun Vst2() {
+    auto* host = new CPluginHost;
+    host->SampleRate = Rate;
+    host->BlockSize = Frames;
+    AEffect* e = host->Open();
+    return {[e](float** in, float** out) { e->processReplacing(e, in, out, Frames); },
+            [host, e] {
+                host->Close(e);
+                delete host;
+            }};
+}
+
+SFormatRun Vst3() {
+    using namespace Vst3Test;
+    static SModule module; // the host's, for the program's life
+    static SApplication application;
+    IComponent* component = module.Create<IComponent>(KestrelVst3Processor, IComponent_iid);
+    component->initialize(&application);
+    IAudioProcessor* processor = nullptr;
+    component->queryInterface(IAudioProcessor_iid.Bytes, reinterpret_cast<void**>(&processor));
+    ProcessSetup setup{kRealtime, kSample32, Frames, Rate};
+    processor->setupProcessing(setup);
+    component->setActive(1);
+    processor->setProcessing(1);
+    return {[processor](float** inputs, float** outputs) {
+                AudioBusBuffers in{}, out{};
+                in.numChannels = out.numChannels = 2;
+                in.channelBuffers32 = inputs;
+                out.channelBuffers32 = outputs;
+                ProcessData data{};
+                data.symbolicSampleSize = kSample32;
+                data.numSamples = Frames;
+                data.numInputs = data.numOutputs = 1;
+                data.inputs = &in;
+                data.outputs = &out;
+                processor->process(data);
+            },
+            [=] {
+                processor->setProcessing(0);
+                component->setActive(0);
+                component->terminate();
+                processor->release();
+                component->release();
+            }};
+}
+
+SFormatRun Clap() {
+    auto* host = new ClapTest::SHost;
+    auto* instance = new ClapTest::SInstance(*host, Rate, Frames);
+    return {[instance](float** inputs, float** outputs) {
+                clap_audio_buffer_t in{}, out{};
+                in.data32 = inputs;
+                out.data32 = outputs;
+                in.channel_count = out.channel_count = 2;
+                ClapTest::SEvents events;
+                clap_process_t p{};
+                p.steady_time = -1;
+                p.frames_count = Frames;
+                p.audio_inputs = &in;
+                p.audio_outputs = &out;
+                p.audio_inputs_count = p.audio_outputs_count = 1;
+                p.in_events = &events.InList;
+                p.out_events = &events.OutList;
+                instance->Plugin->process(instance->Plugin, &p);
+            },
+            [=] {
+                delete instance;
+                delete host;
+            }};
+}
+
+SFormatRun Lv2() {
+    void* library = dlopen(KESTREL_LV2_DSP, RTLD_NOW | RTLD_LOCAL);
+    auto descriptorOf =
+        reinterpret_cast<const LV2_Descriptor* (*)(uint32_t)>(dlsym(library, "lv2_descriptor"));
+    const LV2_Descriptor* d = descriptorOf(0);
+    LV2_Handle h = d->instantiate(d, Rate, "", nullptr);
+    static float controls[15] = {0.2f, 0.2f, 0.8f, 0.2f, 0.4f, 0.8f, 0.6f, 0.8f,
+                                 0.0f, 0.0f, 0.5f, 0.5f, 1.0f, 0.7f, 1.0f};
+    for (uint32_t i = 0; i < 15; i++)
+        d->connect_port(h, 4 + i, &controls[i]);
+    d->activate(h);
+    return {[d, h](float** in, float** out) {
+                float* ports[4] = {in[0], in[1], out[0], out[1]};
+                for (uint32_t p = 0; p < 4; p++)
+                    d->connect_port(h, p, ports[p]);
+                d->run(h, Frames);
+            },
+            [d, h] {
+                d->deactivate(h);
+                d->cleanup(h);
+            }};
+}
+
+// range(0): the format (0 VST 2, 1 VST 3, 2 CLAP, 3 LV2); silent: asleep before timing.
+void Block(benchmark::State& state, bool silent) {
+    const SFormatRun run =
+        std::vector<std::function<SFormatRun()>>{Vst2, Vst3, Clap, Lv2}[state.range(0)]();
+    std::mt19937 random(1);
+    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+    std::vector<float> sound(2 * Frames), silence(2 * Frames), out(2 * Frames);
+    for (float& x : sound)
+        x = noise(random);
+    float* loud[2] = {sound.data(), sound.data() + Frames};
+    float* quiet[2] = {silence.data(), silence.data() + Frames};
+    float* wet[2] = {out.data(), out.data() + Frames};
+    for (int b = 0; b < 9 * Rate / Frames; b++) // a second of noise, then silence
+        run.Process(b < Rate / Frames ? loud : quiet, wet);
+    for (auto _ : state) {
+        run.Process(silent ? quiet : loud, wet);
+        benchmark::DoNotOptimize(out[0]);
+    }
+    state.counters["realtime_x"] = benchmark::Counter(
+        static_cast<double>(Frames) / Rate, benchmark::Counter::kIsIterationInvariantRate);
+    state.SetLabel(std::vector<const char*>{"VST 2", "VST 3", "CLAP", "LV2"}[state.range(0)]);
+    run.Close();
+}
+
+void BM_PlainBlock(benchmark::State& state) {
+    Block(state, false);
+}
+
+void BM_SilentBlock(benchmark::State& state) {
+    Block(state, true);
+}
+
+} // namespace
+
+BENCHMARK(BM_PlainBlock)->DenseRange(0, 3)->ArgName("format")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SilentBlock)->DenseRange(0, 3)->ArgName("format")->Unit(benchmark::kMicrosecond);
