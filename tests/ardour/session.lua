@@ -1,12 +1,16 @@
 -- A session with a track of noise into the reverb, two parameters set, saved:
---   ardour7-lua session.lua FOLDER NAME vst2|vst3|lv2[+bypass|+preset]|none [TRACKS] [RATE]
+--   ardour7-lua session.lua FOLDER NAME vst2|vst3|lv2[+bypass|+preset|+hit]|none[+hit]
+--                           [TRACKS] [RATE]
 -- TRACKS tracks (1 by default) each have their own instance; RATE defaults to 44100.
 -- "+bypass": the host's own bypass switch is on; "+preset": the factory preset "Large
--- Hall" from the host's preset menu instead of the two values; "none": the noise alone.
+-- Hall" from the host's preset menu instead of the two values; "+hit": noise for the
+-- first second only (the "Kestrel Hit" script in the user's scripts); "none": the
+-- noise alone.
 local dir, name = arg[1], arg[2]
 local kind, bypass = arg[3]:gsub("%+bypass$", "")
-local preset
+local preset, hit
 kind, preset = kind:gsub("%+preset$", "")
+kind, hit = kind:gsub("%+hit$", "")
 local tracks, rate = tonumber(arg[4] or "1"), tonumber(arg[5] or "44100")
 AudioEngine:set_backend("None (Dummy)", "", "")
 local s = create_session(dir, name, rate)
@@ -16,7 +20,8 @@ for n = 1, tracks do
                               ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal,
                               true):front()
   -- Ardour's own noise generator: the same samples in every session.
-  t:add_processor_by_index(ARDOUR.LuaAPI.new_luaproc(s, "ACE Noise"), 0, nil, true)
+  t:add_processor_by_index(ARDOUR.LuaAPI.new_luaproc(s, hit > 0 and "Kestrel Hit" or "ACE Noise"),
+                           0, nil, true)
   local p
   if kind == "none" then
     goto next
