@@ -1,5 +1,6 @@
 // Any bytes as a property block: read only within its size, every value reported.
 #include "machine/Machine.h"
+#include "reverb/Parameters.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -8,15 +9,15 @@ namespace {
 
 class CFuzzMachine : public CMachine {
 public:
-    CFuzzMachine() : CMachine(nullptr) { PropertyCount = 14; }
+    CFuzzMachine() : CMachine(nullptr) { PropertyCount = KestrelPropertyCount; }
     void Work() override {}
     void SetSampleRate(int) override {}
     void SetBlockSamples(int) override {}
     bool IsSynth() override { return false; }
     void SetProperty(int index, double value) override {
-        if (index >= 0 && index < 14) Values[index] = value;
+        if (index >= 0 && index < KestrelPropertyCount) Values[index] = value;
     }
-    double Values[14] = {};
+    double Values[KestrelPropertyCount] = {};
 };
 
 } // namespace

@@ -1,12 +1,14 @@
 // The factory presets: one table, which every format lists and loads and the renderer
 // renders (kestrel-render --preset), and from which the build writes the LV2 presets and
-// the VST 3 preset files. Each is a name, a bank and the fourteen values in the
+// the VST 3 preset files. Each is a name, a bank and the values in the
 // parameters' order. Names and their order are stored by hosts (program numbers, load
 // keys, preset URIs): add at the end, never rename. The values were chosen by measuring
 // each room (kestrel-render --list-presets --measure); they are float literals, so the
 // VST 2 plug-in's float parameters and the other formats' doubles hold the same numbers.
 // Constant data, any thread.
 #pragma once
+
+#include "reverb/Parameters.h"
 
 #include <cctype>
 #include <cstring>
@@ -17,7 +19,7 @@ struct SKestrelPreset {
     int Bank; // index into KestrelPresetBanks
     // Src L x, y; Src R x, y; Dst L x, y; Dst R x, y; Room Width, Room Height, Wall Absorb,
     // Feedback, Cutoff, Gain
-    double Values[14];
+    double Values[KestrelPropertyCount];
 };
 
 inline constexpr const char* KestrelPresetBanks[] = {"Small Rooms", "Medium Rooms",

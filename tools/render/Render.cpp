@@ -345,10 +345,10 @@ void Measure(const SOptions& o, int rate) {
     char room[32];
     if (!o.ListPresets) {
         const int preset = o.Preset.empty() ? -1 : KestrelFindPreset(o.Preset.c_str());
-        double values[14];
+        double values[KestrelPropertyCount];
         CVstHost settings(o.Plugin, rate, o.Block);
         ApplyParams(settings, o.Params, o.Preset);
-        for (int i = 0; i < 14; i++)
+        for (int i = 0; i < KestrelPropertyCount; i++)
             values[i] = settings.Parameters()[static_cast<size_t>(i)].Value;
         size(values, room);
         line("", preset >= 0 ? KestrelPresets[preset].Name : "(these settings)", room,
