@@ -82,7 +82,8 @@ void KestrelRunPiece(CMachine& machine, CAudioBuffer* line, const CAudioBuffer* 
 
 // A sleeping machine given silence: a look at the input, the values that changed taken,
 // zeros written, and the machine's buffers not touched. False (nothing done) when the
-// machine is awake or the input holds sound.
+// machine is awake or the input holds sound. Audio thread; tries the machine's lock only
+// when a value changed (CKestrel::Idle).
 template <typename In, typename Out>
 bool KestrelSleepThrough(CKestrel& machine, In* const* inputs, int inChannels, Out* const* outputs,
                          int outChannels, int start, int frames) {

@@ -34,7 +34,8 @@ constexpr int KestrelGatePeriod = 4096;
 constexpr double KestrelGateFloor = 1.0 / (1 << 24);
 
 // Whether samples [from, to) hold no sound (every one zero, infinite or NaN: what the
-// machine's input cleaning leaves as silence). A missing channel is silence.
+// machine's input cleaning leaves as silence). A missing channel is silence. Any thread;
+// no lock.
 inline bool KestrelSilent(const float* x, int from, int to) {
     return !x || to <= from || KestrelKernels().SilentFloats(x + from, to - from);
 }
@@ -43,7 +44,7 @@ inline bool KestrelSilent(const double* x, int from, int to) {
 }
 
 // The first frame of [from, to) where either channel holds sound (a finite sample other
-// than zero), or `to`. A missing channel is silence.
+// than zero), or `to`. A missing channel is silence. Any thread; no lock.
 template <typename T> int KestrelFirstSound(const T* left, const T* right, int from, int to) {
     if (KestrelSilent(left, from, to) && KestrelSilent(right, from, to)) return to;
     constexpr int Stretch = 64;
