@@ -20,13 +20,7 @@ inline int KestrelHostRate(double rate) {
     return rate > 0 && rate < 2147483520.0 ? static_cast<int>(rate) : 0;
 }
 
-// A parameter value from a host: NaN and infinities are no value (false); the others
-// are held to [0, 1].
-inline bool KestrelHostValue(double value, double* held) {
-    if (!std::isfinite(value)) return false;
-    *held = std::min(1.0, std::max(0.0, value));
-    return true;
-}
+// A parameter value from a host: KestrelHostValue, beside the parameters' table.
 
 // A change is one a float can hold: hosts that keep their controls in floats send a
 // value in force (0.7) back as 0.69999998…, and VST 2 and LV2 carry floats, so no

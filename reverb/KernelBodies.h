@@ -440,8 +440,26 @@ template <typename T, typename U, U Magnitude, U Finite>
 static inline bool SilentBody(const T* x, int n) {
     typedef U W __attribute__((vector_size(8 * Lanes)));
     constexpr int Step = static_cast<int>(sizeof(W) / sizeof(T));
-    W sound = W{};
+    // Silence is nearly always zeros: their magnitudes or-ed are zero, at two operations
+    // a register. Anything else is looked at by the rule, sample by sample.
+    W magnitudes = W{};
     int i = 0;
+    for (; i + Step <= n; i += Step) {
+        W bits;
+        __builtin_memcpy(&bits, x + i, sizeof bits);
+        magnitudes |= bits & Magnitude;
+    }
+    U all = 0;
+    for (int k = 0; k < Step; k++)
+        all |= magnitudes[k];
+    for (; i < n; i++) {
+        U bits;
+        __builtin_memcpy(&bits, x + i, sizeof bits);
+        all |= bits & Magnitude;
+    }
+    if (all == 0) return true;
+    W sound = W{};
+    i = 0;
     for (; i + Step <= n; i += Step) {
         W bits;
         __builtin_memcpy(&bits, x + i, sizeof bits);

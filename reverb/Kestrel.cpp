@@ -137,8 +137,7 @@ double CKestrel::GetProperty(int index) {
 void CKestrel::SetProperty(int index, double value) {
     if (index < 0 || index >= KestrelPropertyCount) return;
     // Hosts and broken automation send anything: the mappings assume [0, 1].
-    if (!std::isfinite(value)) return;
-    value = std::min(1.0, std::max(0.0, value));
+    if (!KestrelHostValue(value, &value)) return;
     Values[index].store(value, std::memory_order_relaxed);
     if (ProgramChangeDepth != 0) return;
     // The editor hears of the value at the next Update, under the machine's lock: a

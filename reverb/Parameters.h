@@ -3,6 +3,9 @@
 // Any thread: the tables are constant.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
 enum {
     KestrelSrcLeftX,
     KestrelSrcLeftY,
@@ -46,3 +49,11 @@ extern const SKestrelParameter KestrelParameters[KestrelPropertyCount];
 
 // The unit a scale's text ends in ("%", "m", "Hz", "dB").
 const char* KestrelScaleUnit(EKestrelScale scale);
+
+// A parameter value from outside (a host, a stored file, a drag): NaN and infinities are
+// no value (false); the others are held to [0, 1]. Any thread.
+inline bool KestrelHostValue(double value, double* held) {
+    if (!std::isfinite(value)) return false;
+    *held = std::min(1.0, std::max(0.0, value));
+    return true;
+}

@@ -4,7 +4,7 @@
 -- TRACKS tracks (1 by default) each have their own instance; RATE defaults to 44100.
 -- "+bypass": the host's own bypass switch is on; "+preset": the factory preset "Large
 -- Hall" from the host's preset menu instead of the two values; "+hit": noise for the
--- first second only (the "Kestrel Hit" script in the user's scripts); "none": the
+-- first second only (bench/kestrel-hit.lua, installed in the user's scripts); "none": the
 -- noise alone.
 local dir, name = arg[1], arg[2]
 local kind, bypass = arg[3]:gsub("%+bypass$", "")

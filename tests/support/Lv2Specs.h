@@ -1,6 +1,7 @@
 // The LV2 specification's own bundles, as Debian's lv2-dev installs them. Tests read these
 // and our bundle, and nothing else under /usr/lib/lv2: the other plug-ins a machine holds
-// carry faults of their own, which are not ours to judge or to load.
+// carry faults of their own, which are not ours to judge or to load. (tests/validators/check
+// reads the quoted names below too.)
 #pragma once
 
 #include <string>
