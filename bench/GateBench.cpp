@@ -51,17 +51,8 @@ SFormatRun Vst3() {
     component->setActive(1);
     processor->setProcessing(1);
     return {[processor](float** inputs, float** outputs) {
-                AudioBusBuffers in{}, out{};
-                in.numChannels = out.numChannels = 2;
-                in.channelBuffers32 = inputs;
-                out.channelBuffers32 = outputs;
-                ProcessData data{};
-                data.symbolicSampleSize = kSample32;
-                data.numSamples = Frames;
-                data.numInputs = data.numOutputs = 1;
-                data.inputs = &in;
-                data.outputs = &out;
-                processor->process(data);
+                SStereoCall call(inputs, outputs, Frames);
+                processor->process(call.Data);
             },
             [=] {
                 processor->setProcessing(0);
@@ -76,20 +67,7 @@ SFormatRun Clap() {
     auto* host = new ClapTest::SHost;
     auto* instance = new ClapTest::SInstance(*host, Rate, Frames);
     return {[instance](float** inputs, float** outputs) {
-                clap_audio_buffer_t in{}, out{};
-                in.data32 = inputs;
-                out.data32 = outputs;
-                in.channel_count = out.channel_count = 2;
-                ClapTest::SEvents events;
-                clap_process_t p{};
-                p.steady_time = -1;
-                p.frames_count = Frames;
-                p.audio_inputs = &in;
-                p.audio_outputs = &out;
-                p.audio_inputs_count = p.audio_outputs_count = 1;
-                p.in_events = &events.InList;
-                p.out_events = &events.OutList;
-                instance->Plugin->process(instance->Plugin, &p);
+                instance->Process(inputs[0], inputs[1], Frames, nullptr, outputs);
             },
             [=] {
                 delete instance;

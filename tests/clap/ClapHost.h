@@ -242,10 +242,13 @@ struct SInstance {
         Plugin->deactivate(Plugin);
         Plugin->destroy(Plugin);
     }
-    void Process(float* l, float* r, uint32_t n, SEvents* events = nullptr) {
+    // In place on l and r, or into outputs where given.
+    void Process(float* l, float* r, uint32_t n, SEvents* events = nullptr,
+                 float** outputs = nullptr) {
         float* channels[2] = {l, r};
         clap_audio_buffer_t in{}, out{};
-        in.data32 = out.data32 = channels;
+        in.data32 = channels;
+        out.data32 = outputs ? outputs : channels;
         in.channel_count = out.channel_count = 2;
         SEvents none;
         SEvents& e = events ? *events : none;

@@ -331,19 +331,11 @@ public:
             changes.Add(static_cast<ParamID>(p.Index), p.Offset, p.Value);
         float* channels[2] = {l, r};
         float* inputs[2] = {Input(0, l, n), Input(1, r, n)};
-        AudioBusBuffers in{}, out{};
-        in.numChannels = out.numChannels = 2;
-        in.channelBuffers32 = inputs;
-        out.channelBuffers32 = channels;
+        SStereoCall call(inputs, channels, n);
+        AudioBusBuffers& out = call.Out;
         out.silenceFlags = ~uint64(0); // a host's stale flags: the plug-in must say
-        ProcessData data{};
-        data.symbolicSampleSize = kSample32;
-        data.numSamples = n;
-        data.numInputs = data.numOutputs = 1;
-        data.inputs = &in;
-        data.outputs = &out;
-        data.inputParameterChanges = &changes;
-        ASSERT_EQ(Processor->process(data), kResultOk);
+        call.Data.inputParameterChanges = &changes;
+        ASSERT_EQ(Processor->process(call.Data), kResultOk);
         for (const SPoint& p : points) // the host shows its automation to the controller
             Controller->setParamNormalized(static_cast<ParamID>(p.Index), p.Value);
         for (int c = 0; c < 2; c++) {

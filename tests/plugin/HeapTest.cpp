@@ -148,15 +148,8 @@ TEST(Heap, SampleAccurateFormatsAllocateNothingUnderAutomationOrBypass) {
                 changes[b].Add(static_cast<ParamID>(index), k * 100, value(index, b, k));
             }
         float* channels[2] = {l.data(), r.data()};
-        AudioBusBuffers in{}, out{};
-        in.numChannels = out.numChannels = 2;
-        in.channelBuffers32 = out.channelBuffers32 = channels;
-        ProcessData data{};
-        data.symbolicSampleSize = kSample32;
-        data.numSamples = Frames;
-        data.numInputs = data.numOutputs = 1;
-        data.inputs = &in;
-        data.outputs = &out;
+        SStereoCall call(channels, channels, Frames);
+        ProcessData& data = call.Data;
         long calls[2] = {};
         for (int b = 0; b < Blocks; b++) {
             KestrelHeap::Begin();

@@ -23,6 +23,25 @@ namespace Vst3Test {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
+// A host's stereo process call in 32 bits: input and output channels (the same pair for
+// one buffer in place), n frames. The data points at the buses held here.
+struct SStereoCall {
+    SStereoCall(float** inputs, float** outputs, int32 frames) {
+        In.numChannels = Out.numChannels = 2;
+        In.channelBuffers32 = inputs;
+        Out.channelBuffers32 = outputs;
+        Data.symbolicSampleSize = kSample32;
+        Data.numSamples = frames;
+        Data.numInputs = Data.numOutputs = 1;
+        Data.inputs = &In;
+        Data.outputs = &Out;
+    }
+    SStereoCall(const SStereoCall&) = delete;
+    SStereoCall& operator=(const SStereoCall&) = delete;
+    AudioBusBuffers In{}, Out{};
+    ProcessData Data{};
+};
+
 // Host objects live on the test's stack: counting is all they need.
 template <typename Interface> struct SHostObject : Interface {
     tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override {
