@@ -1,7 +1,7 @@
 // What a block costs through each format's entry point, sounding and asleep: a block of
 // noise against a block of silence once the reverb's gate has closed (after one second
-// of noise and eight of silence). 256 frames at 48 kHz; the plug-ins loaded as hosts
-// load them.
+// of noise and eight of silence). 256 and 512 frames at 48 kHz; the plug-ins loaded as
+// hosts load them.
 #include "clap/ClapHost.h"
 #include "plugin/FormatIds.h"
 #include "support/PluginHost.h"
@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int Rate = 48000, Frames = 256;
+constexpr int Rate = 48000;
 
 // One format's process call: input channels in, output channels out, apart as most
 // hosts give them.
@@ -26,19 +26,19 @@ struct SFormatRun {
     std::function<void()> Close;
 };
 
-SFormatRun Vst2() {
+SFormatRun Vst2(int frames) {
     auto* host = new CPluginHost;
     host->SampleRate = Rate;
-    host->BlockSize = Frames;
+    host->BlockSize = frames;
     AEffect* e = host->Open();
-    return {[e](float** in, float** out) { e->processReplacing(e, in, out, Frames); },
+    return {[e, frames](float** in, float** out) { e->processReplacing(e, in, out, frames); },
             [host, e] {
                 host->Close(e);
                 delete host;
             }};
 }
 
-SFormatRun Vst3() {
+SFormatRun Vst3(int frames) {
     using namespace Vst3Test;
     static SModule module; // the host's, for the program's life
     static SApplication application;
@@ -46,12 +46,12 @@ SFormatRun Vst3() {
     component->initialize(&application);
     IAudioProcessor* processor = nullptr;
     component->queryInterface(IAudioProcessor_iid.Bytes, reinterpret_cast<void**>(&processor));
-    ProcessSetup setup{kRealtime, kSample32, Frames, Rate};
+    ProcessSetup setup{kRealtime, kSample32, frames, Rate};
     processor->setupProcessing(setup);
     component->setActive(1);
     processor->setProcessing(1);
-    return {[processor](float** inputs, float** outputs) {
-                SStereoCall call(inputs, outputs, Frames);
+    return {[processor, frames](float** inputs, float** outputs) {
+                SStereoCall call(inputs, outputs, frames);
                 processor->process(call.Data);
             },
             [=] {
@@ -63,11 +63,11 @@ SFormatRun Vst3() {
             }};
 }
 
-SFormatRun Clap() {
+SFormatRun Clap(int frames) {
     auto* host = new ClapTest::SHost;
-    auto* instance = new ClapTest::SInstance(*host, Rate, Frames);
-    return {[instance](float** inputs, float** outputs) {
-                instance->Process(inputs[0], inputs[1], Frames, nullptr, outputs);
+    auto* instance = new ClapTest::SInstance(*host, Rate, frames);
+    return {[instance, frames](float** inputs, float** outputs) {
+                instance->Process(inputs[0], inputs[1], frames, nullptr, outputs);
             },
             [=] {
                 delete instance;
@@ -75,7 +75,7 @@ SFormatRun Clap() {
             }};
 }
 
-SFormatRun Lv2() {
+SFormatRun Lv2(int frames) {
     void* library = dlopen(KESTREL_LV2_DSP, RTLD_NOW | RTLD_LOCAL);
     auto descriptorOf =
         reinterpret_cast<const LV2_Descriptor* (*)(uint32_t)>(dlsym(library, "lv2_descriptor"));
@@ -86,11 +86,11 @@ SFormatRun Lv2() {
     for (uint32_t i = 0; i < 15; i++)
         d->connect_port(h, 4 + i, &controls[i]);
     d->activate(h);
-    return {[d, h](float** in, float** out) {
+    return {[d, h, frames](float** in, float** out) {
                 float* ports[4] = {in[0], in[1], out[0], out[1]};
                 for (uint32_t p = 0; p < 4; p++)
                     d->connect_port(h, p, ports[p]);
-                d->run(h, Frames);
+                d->run(h, frames);
             },
             [d, h] {
                 d->deactivate(h);
@@ -98,26 +98,28 @@ SFormatRun Lv2() {
             }};
 }
 
-// range(0): the format (0 VST 2, 1 VST 3, 2 CLAP, 3 LV2); silent: asleep before timing.
+// range(0): the format (0 VST 2, 1 VST 3, 2 CLAP, 3 LV2); range(1): frames a block;
+// silent: asleep before timing.
 void Block(benchmark::State& state, bool silent) {
+    const int frames = static_cast<int>(state.range(1));
     const SFormatRun run =
-        std::vector<std::function<SFormatRun()>>{Vst2, Vst3, Clap, Lv2}[state.range(0)]();
+        std::vector<std::function<SFormatRun(int)>>{Vst2, Vst3, Clap, Lv2}[state.range(0)](frames);
     std::mt19937 random(1);
     std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
-    std::vector<float> sound(2 * Frames), silence(2 * Frames), out(2 * Frames);
+    std::vector<float> sound(2 * frames), silence(2 * frames), out(2 * frames);
     for (float& x : sound)
         x = noise(random);
-    float* loud[2] = {sound.data(), sound.data() + Frames};
-    float* quiet[2] = {silence.data(), silence.data() + Frames};
-    float* wet[2] = {out.data(), out.data() + Frames};
-    for (int b = 0; b < 9 * Rate / Frames; b++) // a second of noise, then silence
-        run.Process(b < Rate / Frames ? loud : quiet, wet);
+    float* loud[2] = {sound.data(), sound.data() + frames};
+    float* quiet[2] = {silence.data(), silence.data() + frames};
+    float* wet[2] = {out.data(), out.data() + frames};
+    for (int b = 0; b < 9 * Rate / frames; b++) // a second of noise, then silence
+        run.Process(b < Rate / frames ? loud : quiet, wet);
     for (auto _ : state) {
         run.Process(silent ? quiet : loud, wet);
         benchmark::DoNotOptimize(out[0]);
     }
     state.counters["realtime_x"] = benchmark::Counter(
-        static_cast<double>(Frames) / Rate, benchmark::Counter::kIsIterationInvariantRate);
+        static_cast<double>(frames) / Rate, benchmark::Counter::kIsIterationInvariantRate);
     state.SetLabel(std::vector<const char*>{"VST 2", "VST 3", "CLAP", "LV2"}[state.range(0)]);
     run.Close();
 }
@@ -132,5 +134,11 @@ void BM_SilentBlock(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_PlainBlock)->DenseRange(0, 3)->ArgName("format")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SilentBlock)->DenseRange(0, 3)->ArgName("format")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainBlock)
+    ->ArgsProduct({{0, 1, 2, 3}, {256, 512}})
+    ->ArgNames({"format", "frames"})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SilentBlock)
+    ->ArgsProduct({{0, 1, 2, 3}, {256, 512}})
+    ->ArgNames({"format", "frames"})
+    ->Unit(benchmark::kMicrosecond);
