@@ -6,7 +6,7 @@
 // with an editor open. One driver per host, one row per host and format.
 #include "hosts/Desktop.h"
 #include "support/HeadlessEditor.h"
-#include "support/Lv2Specs.h"
+#include "support/Lv2Schemas.h"
 
 #include <gtest/gtest.h>
 
@@ -77,11 +77,11 @@ public:
     pid_t Pid = -1;
 };
 
-// A host's LV2 path: our bundle and the specification's. The machine's other plug-ins stay
+// A host's LV2 path: our bundle and LV2's schema bundles. The machine's other plug-ins stay
 // out of sight, or a host would scan and load them with their faults.
 std::string PrivateLv2Path(const std::string& work) {
     std::string bundles;
-    for (const std::string& bundle : Lv2SpecBundles())
+    for (const std::string& bundle : Lv2SchemaBundles())
         bundles += " " + bundle;
     RunShell("mkdir -p " + work + "/lv2 && ln -sf" + bundles + " " + work + "/lv2/");
     return work + "/lv2";

@@ -5,7 +5,7 @@
 
 #include "plugin/FactoryPresets.h"
 #include "support/HeadlessEditor.h"
-#include "support/Lv2Specs.h"
+#include "support/Lv2Schemas.h"
 #include "support/PointerDrag.h"
 #include "support/Shell.h"
 #include "support/TestDisplay.h"
@@ -39,12 +39,12 @@
 
 namespace {
 
-// LV2_PATH holding our bundle and the specifications, and no other plug-in.
+// LV2_PATH holding our bundle and LV2's schema bundles, and no other plug-in.
 std::string Lv2Path() {
     static const std::string path = [] {
         char pattern[] = "/tmp/kestrel-lv2-XXXXXX";
         const std::string folder = mkdtemp(pattern);
-        std::vector<std::string> bundles = Lv2SpecBundles();
+        std::vector<std::string> bundles = Lv2SchemaBundles();
         bundles.push_back(KESTREL_LV2_BUNDLE);
         for (const std::string& bundle : bundles) {
             const std::string link = folder + bundle.substr(bundle.rfind('/'));
@@ -111,7 +111,7 @@ std::string PortSymbol(int i) {
 
 TEST(Lv2Bundle, TheSchemasFindNoFault) {
     std::string schemas;
-    for (const std::string& bundle : Lv2SpecBundles())
+    for (const std::string& bundle : Lv2SchemaBundles())
         schemas += bundle + "/*.ttl ";
     const SShellResult r = RunShell("sord_validate " + schemas + std::string(KESTREL_LV2_BUNDLE) +
                                     "/*.ttl " + std::string(KESTREL_LV2_BUNDLE) + "/presets/*.ttl");

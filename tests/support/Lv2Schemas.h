@@ -1,4 +1,4 @@
-// The LV2 specification's own bundles, as Debian's lv2-dev installs them. Tests read these
+// LV2's own schema bundles (its vocabularies), as Debian's lv2-dev installs them. Tests read these
 // and our bundle, and nothing else under /usr/lib/lv2: the other plug-ins a machine holds
 // carry faults of their own, which are not ours to judge or to load. (tests/validators/check
 // reads the quoted names below too.)
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-inline std::vector<std::string> Lv2SpecBundles() {
+inline std::vector<std::string> Lv2SchemaBundles() {
     std::vector<std::string> paths;
     for (const char* name : {"atom",    "buf-size",        "core",    "data-access", "dynmanifest",
                              "event",   "instance-access", "log",     "midi",        "morph",
